@@ -1,0 +1,76 @@
+#include "skin/PictureButton.h"
+
+#include "common/Twips.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace vd::skin {
+
+PictureButton::PictureButton(const QString& name, QWidget* parent) : QLabel(parent) {
+    setObjectName(name);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void PictureButton::setPicture(const QPixmap& picture) {
+    picture_ = picture;
+    setPixmap(picture);
+    resize(picture.deviceIndependentSize().toSize());
+}
+
+void PictureButton::moveTwips(int leftTwips, int topTwips) {
+    move(twipsToPixels(leftTwips), twipsToPixels(topTwips));
+}
+
+bool PictureButton::click() {
+    if (!isEnabled())
+        return false;
+    emit clicked();
+    return true;
+}
+
+void PictureButton::mousePressEvent(QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void PictureButton::mouseReleaseEvent(QMouseEvent* event) {
+    const bool wasPressed = pressed_;
+    pressed_ = false;
+    if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        click();
+    event->accept();
+}
+
+void PictureButton::keyPressEvent(QKeyEvent* event) {
+    // Keyboard access: Space or Enter on a focused button runs its command.
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+        event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+QPixmap plainButtonPicture(int widthTwips, int heightTwips, const QString& glyph,
+                           const QColor& face) {
+    QPixmap pm(twipsToPixels(widthTwips), twipsToPixels(heightTwips));
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(pm.rect()).adjusted(1, 1, -1, -1);
+    p.setPen(QPen(face.lighter(160), 1.5));
+    p.setBrush(face);
+    p.drawRoundedRect(r, 8, 8);
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(std::max(8, static_cast<int>(r.height() * 0.42)));
+    p.setFont(f);
+    p.drawText(r, Qt::AlignCenter, glyph);
+    return pm;
+}
+
+} // namespace vd::skin

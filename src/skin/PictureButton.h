@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QLabel>
+#include <QPixmap>
+
+namespace vd::skin {
+
+// A picture that acts as a button: it shows its picture at natural size, shows a hand pointer,
+// and emits clicked() on a left-button release over it. A disabled button does not react.
+class PictureButton : public QLabel {
+    Q_OBJECT
+public:
+    explicit PictureButton(const QString& name, QWidget* parent = nullptr);
+
+    void setPicture(const QPixmap& picture);
+    QPixmap picture() const { return picture_; }
+    // The text tag the skin keeps with each button.
+    QString tag() const { return tag_; }
+    void setTag(const QString& tag) { tag_ = tag; }
+
+    // Places the button at a design position given in twips, keeping its picture's size.
+    void moveTwips(int leftTwips, int topTwips);
+
+    // Runs the command as a click does (only when enabled); returns whether it ran.
+    bool click();
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QPixmap picture_;
+    QString tag_;
+    bool pressed_ = false;
+};
+
+// A plain picture of the given size in twips: a rounded face with a glyph, for buttons until the
+// skin's artwork is drawn.
+QPixmap plainButtonPicture(int widthTwips, int heightTwips, const QString& glyph,
+                           const QColor& face = QColor(70, 40, 150));
+
+} // namespace vd::skin

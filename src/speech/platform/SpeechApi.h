@@ -1,0 +1,190 @@
+#pragma once
+
+// The speech platform's programming interface: one voice object with its events,
+// token collections, the output stream's format and a token category for settings.
+// Every call that can fail throws SpeechError, which carries a number and a description.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace speech {
+
+// Speak flags.
+enum SpeechVoiceSpeakFlags : int {
+    SVSFDefault = 0,
+    SVSFlagsAsync = 1,
+    SVSFPurgeBeforeSpeak = 2,
+    SVSFIsFilename = 4,
+    SVSFIsXML = 8,
+    SVSFIsNotXML = 16,
+    SVSFPersistXML = 32,
+    SVSFNLPSpeakPunc = 64,
+};
+
+// Audio format types 4 (8 kHz 8-bit mono) to 39 (48 kHz 16-bit stereo).
+enum SpeechAudioFormatType : int {
+    SAFTDefault = -1,
+    SAFTFirstPcm = 4,
+    SAFT22kHz16BitMono = 22,
+    SAFTLastPcm = 39,
+};
+
+// Error numbers (HRESULT-style values, shown to the user in decimal).
+namespace errors {
+constexpr long kInvalidArgument = static_cast<long>(0x80070057);    // E_INVALIDARG
+constexpr long kFileNotFound = static_cast<long>(0x80070002);       // file missing
+constexpr long kAccessDenied = static_cast<long>(0x80070005);       // unreadable
+constexpr long kNoVoice = static_cast<long>(0x8004503A);            // no voice token
+constexpr long kTokenNotFound = static_cast<long>(0x8004503A);      // no such token
+constexpr long kUnsupportedFormat = static_cast<long>(0x8004503E);  // format refused
+constexpr long kAudioDevice = static_cast<long>(0x80045013);        // output cannot open
+constexpr long kIndexOutOfRange = static_cast<long>(0x8004503B);
+constexpr long kNotFound = static_cast<long>(0x80045001);           // settings key/value
+} // namespace errors
+
+class SpeechError : public std::runtime_error {
+public:
+    SpeechError(long number, const QString& description)
+        : std::runtime_error(description.toStdString()), number_(number),
+          description_(description) {}
+    long number() const { return number_; }
+    const QString& description() const { return description_; }
+
+private:
+    long number_;
+    QString description_;
+};
+
+// A voice or an audio output, with a human-readable description and attributes
+// (Name, Gender, Language, Age, Vendor for voices).
+class ObjectToken {
+public:
+    virtual ~ObjectToken() = default;
+    virtual QString Id() const = 0;
+    virtual QString GetDescription(int locale = 0) const = 0;
+    virtual QString GetAttribute(const QString& name) const = 0;
+};
+using ObjectTokenPtr = std::shared_ptr<const ObjectToken>;
+
+// An ordered token collection.
+class ObjectTokens {
+public:
+    ObjectTokens() = default;
+    explicit ObjectTokens(std::vector<ObjectTokenPtr> items) : items_(std::move(items)) {}
+    int Count() const { return static_cast<int>(items_.size()); }
+    // Throws SpeechError for an index outside 0..Count()-1.
+    ObjectTokenPtr Item(int index) const;
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+private:
+    std::vector<ObjectTokenPtr> items_;
+};
+
+// The format of an audio stream; Type is one of the SpeechAudioFormatType values 4..39.
+class SpAudioFormat {
+public:
+    int Type() const { return type_; }
+    // Throws SpeechError (invalid argument) for a type outside 4..39.
+    void SetType(int type);
+
+    // The PCM layout a type stands for.
+    struct Pcm {
+        int sampleRate;
+        int bitsPerSample; // 8 (unsigned) or 16 (signed)
+        int channels;
+    };
+    static bool isValidType(int type);
+    static Pcm pcmOf(int type); // throws for an invalid type
+    static QString nameOf(int type);
+
+private:
+    int type_ = SAFT22kHz16BitMono;
+};
+
+// The voice's output stream; its Format is applied when the stream is set on the voice.
+class SpAudioStream {
+public:
+    SpAudioFormat& Format() { return format_; }
+    const SpAudioFormat& Format() const { return format_; }
+
+private:
+    SpAudioFormat format_;
+};
+using SpAudioStreamPtr = std::shared_ptr<SpAudioStream>;
+
+// The voice. Events are delivered on the thread that owns the object (the user-interface
+// thread), in stream order, timed against the audio actually played.
+class ISpeechVoice : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~ISpeechVoice() override = default;
+
+    // Returns the stream number. With SVSFlagsAsync returns at once; otherwise returns when
+    // the stream has been played (running a nested event loop meanwhile).
+    virtual int Speak(const QString& text, int flags) = 0;
+    virtual void Pause() = 0;
+    virtual void Resume() = 0;
+
+    virtual int Rate() const = 0;
+    virtual void SetRate(int rate) = 0; // -10..10
+    virtual int Volume() const = 0;
+    virtual void SetVolume(int volume) = 0; // 0..100
+
+    virtual ObjectTokenPtr Voice() const = 0;
+    virtual void SetVoice(const ObjectTokenPtr& token) = 0;
+
+    // None (nullptr) means the system's default output.
+    virtual ObjectTokenPtr AudioOutput() const = 0;
+    virtual void SetAudioOutput(const ObjectTokenPtr& token) = 0;
+
+    virtual SpAudioStreamPtr AudioOutputStream() const = 0;
+    virtual void SetAudioOutputStream(const SpAudioStreamPtr& stream) = 0;
+    virtual bool AllowAudioOutputFormatChangesOnNextSet() const = 0;
+    virtual void SetAllowAudioOutputFormatChangesOnNextSet(bool allow) = 0;
+
+    virtual ObjectTokens GetVoices(const QString& requiredAttributes = {},
+                                   const QString& optionalAttributes = {}) const = 0;
+    virtual ObjectTokens GetAudioOutputs(const QString& requiredAttributes = {},
+                                         const QString& optionalAttributes = {}) const = 0;
+
+    // True while a stream is queued or playing (not part of the events; for waiting).
+    virtual bool IsBusy() const = 0;
+
+signals:
+    void StartStream(int streamNumber, qint64 streamPosition);
+    void EndStream(int streamNumber, qint64 streamPosition);
+    void VoiceChange(int streamNumber, qint64 streamPosition, speech::ObjectTokenPtr token);
+    void Word(int streamNumber, qint64 streamPosition, int characterPosition, int length);
+    void Bookmark(int streamNumber, qint64 streamPosition, QString bookmark, int bookmarkId);
+};
+
+// A named folder of settings of the speech platform ("HKEY_LOCAL_MACHINE\SOFTWARE\...").
+class ISpeechDataKey {
+public:
+    virtual ~ISpeechDataKey() = default;
+    // Throws SpeechError when the value is missing.
+    virtual QString GetStringValue(const QString& valueName) const = 0;
+};
+
+class SpObjectTokenCategory {
+public:
+    // Throws SpeechError when the category does not exist and may not be created.
+    void SetId(const QString& id, bool createIfNotExist = false);
+    QString Id() const { return id_; }
+    // Throws SpeechError when no id has been set.
+    std::unique_ptr<ISpeechDataKey> GetDataKey(int location = 0) const;
+
+private:
+    QString id_;
+};
+
+} // namespace speech
+
+Q_DECLARE_METATYPE(speech::ObjectTokenPtr)
