@@ -1,0 +1,262 @@
+#include "app/Form1.h"
+
+#include "app/MainTextBox.h"
+#include "app/MonitorWindow.h"
+#include "app/SplashWindow.h"
+#include "common/MessageBoxes.h"
+#include "common/Twips.h"
+#include "skin/PictureButton.h"
+#include "speech/platform/SpVoice.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+namespace vd::app {
+
+using ::speech::SpeechError;
+
+namespace {
+constexpr int kDesignWidthTwips = 12000;
+constexpr int kDesignHeightTwips = 9000;
+const QString kWelcome = QStringLiteral("Welcome to Varedida\r\n");
+
+QPixmap makeBackground() {
+    // The skin's background, drawn for 800 x 600 pixels and stretched over the window.
+    QPixmap pm(800, 600);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, 600);
+    g.setColorAt(0.0, QColor(150, 60, 235));
+    g.setColorAt(0.5, QColor(124, 26, 215));
+    g.setColorAt(1.0, QColor(70, 10, 140));
+    p.fillRect(pm.rect(), g);
+    p.setPen(QColor(255, 255, 255, 200));
+    QFont f = p.font();
+    f.setPixelSize(18);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRect(0, 8, 800, 30), Qt::AlignCenter, QStringLiteral("Varedida 3.0"));
+    return pm;
+}
+} // namespace
+
+Form1::Form1(VoiceFactory createVoice, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), createVoice_(std::move(createVoice)) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Varedida 3.0"));
+    if (!createVoice_)
+        createVoice_ = [] { return std::make_unique<::speech::SpVoice>(); };
+    const QSize design(twipsToPixels(kDesignWidthTwips), twipsToPixels(kDesignHeightTwips));
+    resize(design);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(design.width() / 2, design.height() / 2));
+    background_ = makeBackground();
+    createControls();
+}
+
+Form1::~Form1() {
+    if (playback_)
+        playback_->releaseVoice();
+    delete form3_.data();
+    delete start_.data();
+}
+
+void Form1::createControls() {
+    mainTxtBox_ = new MainTextBox(this);
+    mainTxtBox_->hide();
+    mainTxtBox_->setText(kWelcome);
+
+    struct Spec {
+        skin::PictureButton** slot;
+        const char* name;
+        const char* tip;
+        int left, top, width, height;
+        QString glyph;
+    };
+    const Spec specs[] = {
+        {&speakbtn_, "speakbtn", "play", 4560, 8040, 810, 555, QStringLiteral("\u25B6")},
+        {&pausebtn_, "pausebtn", "pause", 5640, 8040, 810, 555, QStringLiteral("\u275A\u275A")},
+        {&stopbtn_, "stopbtn", "stop", 6720, 8040, 810, 555, QStringLiteral("\u25A0")},
+    };
+    for (const Spec& s : specs) {
+        auto* b = new skin::PictureButton(QString::fromLatin1(s.name), this);
+        b->setPicture(skin::plainButtonPicture(s.width, s.height, s.glyph));
+        b->setToolTip(QString::fromLatin1(s.tip));
+        b->moveTwips(s.left, s.top);
+        *s.slot = b;
+    }
+    connect(speakbtn_, &skin::PictureButton::clicked, this, &Form1::speakbtn_Click);
+    connect(pausebtn_, &skin::PictureButton::clicked, this, &Form1::pausebtn_Click);
+    connect(stopbtn_, &skin::PictureButton::clicked, this, &Form1::stopbtn_Click);
+}
+
+skin::PictureButton* Form1::button(const QString& name) const {
+    return findChild<skin::PictureButton*>(name);
+}
+
+MonitorWindow* Form1::Form3() {
+    if (!form3_) {
+        form3_ = new MonitorWindow();
+        form3_->setAttribute(Qt::WA_DeleteOnClose);
+        form3_->makeTopmost();
+        connect(form3_, &MonitorWindow::textDropped, this, &Form1::monitorTextDropped);
+        connect(form3_, &MonitorWindow::doubleClicked, this, &Form1::monitorDoubleClicked);
+    }
+    return form3_;
+}
+
+bool Form1::load() {
+    // 1. The splash window covers the load.
+    start_ = new SplashWindow();
+    start_->setAttribute(Qt::WA_DeleteOnClose);
+    start_->show();
+    // 5. Hourglass.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // 7. No window icon.
+    setWindowIcon(QIcon());
+    // 9. Default pointer again.
+    QGuiApplication::restoreOverrideCursor();
+    // 10. The monitor window exists, topmost and hidden.
+    Form3()->makeTopmost();
+    // 11.
+    monitorShown_ = 1;
+
+    // 12-20: any failure ends the program through the initialisation error.
+    try {
+        voice_ = createVoice_();
+        if (!voice_)
+            throw SpeechError(::speech::errors::kNoVoice, tr("The voice could not be created"));
+        playback_ = std::make_unique<speech::PlaybackController>(voice_.get(), this);
+        playback_->setPauseToggle(0);
+        // 17. The clipboard's text at start-up.
+        clipboardBaseline_ = QGuiApplication::clipboard()->text();
+        // 18. Not speaking, not paused.
+        playback_->UpdatePlaybackState(false, false);
+        // 19.
+        if (start_)
+            start_->close();
+    } catch (const SpeechError& e) {
+        initialisationError(e.description());
+        return false;
+    } catch (const std::exception& e) {
+        initialisationError(QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+
+    // 21. The monitor, topmost again, is shown.
+    Form3()->makeTopmost();
+    Form3()->show();
+    loaded_ = true;
+    return true;
+}
+
+void Form1::initialisationError(const QString& description) {
+    const QString crlf = QStringLiteral("\r\n");
+    showMessage(QStringLiteral("DUVOve"), QStringLiteral("Error in initialization: ") + crlf + crlf +
+                                              description + crlf + crlf +
+                                              QStringLiteral("Shutting down."));
+    releaseVoice();
+    if (start_)
+        start_->close();
+    if (form3_)
+        form3_->close();
+}
+
+void Form1::releaseVoice() {
+    if (playback_)
+        playback_->releaseVoice();
+    voice_.reset();
+}
+
+void Form1::unload() {
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    // 1. Hourglass. 2. Hide the main window.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    hide();
+    // 4. Default pointer again.
+    QGuiApplication::restoreOverrideCursor();
+    // 6. Release the voice.
+    releaseVoice();
+    // 7. The other windows go.
+    if (form3_)
+        form3_->close();
+    emit ended();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    unload();
+    event->accept();
+}
+
+void Form1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The background is stretched over the whole window into a retained image.
+    retained_ = QPixmap(size());
+    retained_.fill(palette().color(QPalette::Button));
+    QPainter p(&retained_);
+    p.drawPixmap(retained_.rect(), background_);
+    update();
+}
+
+void Form1::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawPixmap(0, 0, retained_);
+}
+
+void Form1::speakbtn_Click() {
+    if (playback_)
+        playback_->speak();
+}
+
+void Form1::pausebtn_Click() {
+    if (playback_)
+        playback_->pause();
+}
+
+void Form1::stopbtn_Click() {
+    if (playback_)
+        playback_->stop();
+}
+
+void Form1::monitorTextDropped(const QString& text) {
+    mainTxtBox_->setText(text);
+    // Show and raise the main window without changing its state.
+    setVisible(true);
+    raise();
+    Form3()->setActive(true);
+    speakbtn_Click();
+    if (playback_)
+        playback_->setPauseToggle(1);
+}
+
+void Form1::monitorDoubleClicked() {
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    show();
+    raise();
+    activateWindow();
+}
+
+QString Form1::mainText() const { return mainTxtBox_->text(); }
+
+void Form1::setMainTextSelection(int start, int length) {
+    mainTxtBox_->setSelection(start, length);
+}
+
+void Form1::setSpeakEnabled(bool enabled) { speakbtn_->setEnabled(enabled); }
+
+void Form1::setPauseStopEnabled(bool enabled) {
+    pausebtn_->setEnabled(enabled);
+    stopbtn_->setEnabled(enabled);
+}
+
+void Form1::setMonitorActive(bool active) { Form3()->setActive(active); }
+
+bool Form1::filenameFlagChecked() { return false; }
+
+} // namespace vd::app

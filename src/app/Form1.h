@@ -1,0 +1,99 @@
+#pragma once
+
+#include "speech/PlaybackController.h"
+#include "speech/platform/SpeechApi.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace vd::skin {
+class PictureButton;
+}
+
+namespace vd::app {
+
+class MainTextBox;
+class MonitorWindow;
+class SplashWindow;
+
+using VoiceFactory = std::function<std::unique_ptr<::speech::ISpeechVoice>()>;
+
+// The main window: a borderless, maximised, skinned window without a taskbar entry. Creating
+// it and calling load() builds the program; closing it runs the unload sequence.
+class Form1 : public QWidget, public speech::PlaybackView {
+    Q_OBJECT
+public:
+    // `createVoice` makes the program's voice; the default makes the speech platform's voice.
+    explicit Form1(VoiceFactory createVoice = {}, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // The load sequence. Returns false after the initialisation error, when the program must
+    // end at once (the error box has been shown and the voice released).
+    bool load();
+    bool isLoaded() const { return loaded_; }
+
+    // Commands.
+    void speakbtn_Click();
+    void pausebtn_Click();
+    void stopbtn_Click();
+
+    // The monitor window, created (hidden, topmost) if it does not exist.
+    MonitorWindow* Form3();
+    bool hasForm3() const { return !form3_.isNull(); }
+    short MonitorShown() const { return monitorShown_; }
+
+    // Program state.
+    ::speech::ISpeechVoice* Voice() const { return voice_.get(); }
+    speech::PlaybackController* playback() const { return playback_.get(); }
+    MainTextBox* MainTxtBox() const { return mainTxtBox_; }
+    QString ClipboardBaseline() const { return clipboardBaseline_; }
+    skin::PictureButton* button(const QString& name) const;
+
+    // The monitor's handlers: a drop of text, a double-click.
+    void monitorTextDropped(const QString& text);
+    void monitorDoubleClicked();
+
+    // PlaybackView
+    QString mainText() const override;
+    void setMainTextSelection(int start, int length) override;
+    void setSpeakEnabled(bool enabled) override;
+    void setPauseStopEnabled(bool enabled) override;
+    void setMonitorActive(bool active) override;
+    bool filenameFlagChecked() override;
+
+signals:
+    // The unload sequence has run: the program ends.
+    void ended();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void createControls();
+    void unload();
+    void initialisationError(const QString& description);
+    void releaseVoice();
+
+    VoiceFactory createVoice_;
+    std::unique_ptr<::speech::ISpeechVoice> voice_;
+    std::unique_ptr<speech::PlaybackController> playback_;
+    MainTextBox* mainTxtBox_ = nullptr;
+    skin::PictureButton* speakbtn_ = nullptr;
+    skin::PictureButton* pausebtn_ = nullptr;
+    skin::PictureButton* stopbtn_ = nullptr;
+    QPointer<SplashWindow> start_;
+    QPointer<MonitorWindow> form3_;
+    short monitorShown_ = 0;
+    QString clipboardBaseline_;
+    QPixmap background_;
+    QPixmap retained_;
+    bool loaded_ = false;
+    bool unloaded_ = false;
+};
+
+} // namespace vd::app

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+namespace vd::app {
+
+// The hidden multi-line box that holds the text to speak. It keeps the exact string it was
+// given (CR LF pairs included) and its selection in UTF-16 code units of that string, so the
+// word positions the voice reports select the right characters; the editor underneath mirrors
+// the text and the selection and keeps the selection shown when it is not focused.
+class MainTextBox : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit MainTextBox(QWidget* parent = nullptr);
+
+    QString text() const { return text_; }
+    void setText(const QString& text);
+
+    int selStart() const { return selStart_; }
+    int selLength() const { return selLength_; }
+    QString selectedText() const { return text_.mid(selStart_, selLength_); }
+    // Selection start first, then its length, each clamped to the text.
+    void setSelection(int start, int length);
+
+private:
+    int documentPosition(int offset) const;
+
+    QString text_;
+    int selStart_ = 0;
+    int selLength_ = 0;
+};
+
+} // namespace vd::app

@@ -1,0 +1,134 @@
+#include "speech/PlaybackController.h"
+
+#include "common/ErrorText.h"
+#include "common/MessageBoxes.h"
+
+namespace vd::speech {
+
+using ::speech::SpeechError;
+
+namespace {
+const QString kSpeakErrorTitle = QStringLiteral("Speak Error");
+const QString kHighlightErrorTitle =
+    QStringLiteral("Failed to high light words. This may be caused by too many charaters in the "
+                   "main text box.");
+
+void showError(const QString& title, const SpeechError& e) {
+    showMessage(title, errorText(e.description(), e.number()));
+}
+
+// Errors that do not come from the speech platform are reported the same way, with a
+// generic number.
+constexpr long kUnexpectedError = 5; // invalid procedure call or argument
+} // namespace
+
+PlaybackController::PlaybackController(::speech::ISpeechVoice* voice, PlaybackView* view,
+                                       QObject* parent)
+    : QObject(parent), voice_(voice), view_(view) {
+    if (voice) {
+        connect(voice, &::speech::ISpeechVoice::StartStream, this,
+                &PlaybackController::onStartStream);
+        connect(voice, &::speech::ISpeechVoice::Word, this, &PlaybackController::onWord);
+        connect(voice, &::speech::ISpeechVoice::EndStream, this,
+                &PlaybackController::onEndStream);
+    }
+}
+
+void PlaybackController::releaseVoice() {
+    if (voice_)
+        disconnect(voice_, nullptr, this, nullptr);
+    voice_ = nullptr;
+}
+
+void PlaybackController::UpdatePlaybackState(bool speaking, bool paused) {
+    view_->setSpeakEnabled(true);
+    view_->setPauseStopEnabled(speaking);
+    view_->setMonitorActive(speaking);
+    speaking_ = speaking;
+    paused_ = paused;
+}
+
+void PlaybackController::speak() {
+    const QString text = view_->mainText();
+    if (text.isEmpty())
+        return;
+    try {
+        if (!voice_)
+            throw SpeechError(::speech::errors::kNoVoice, QStringLiteral("No voice"));
+        if (!(paused_ && speaking_))
+            voice_->Speak(text, speakFlags_);
+        if (paused_)
+            voice_->Resume();
+        UpdatePlaybackState(true, false);
+    } catch (const SpeechError& e) {
+        showError(kSpeakErrorTitle, e);
+        UpdatePlaybackState(false, paused_);
+    } catch (const std::exception& e) {
+        showMessage(kSpeakErrorTitle, errorText(QString::fromLocal8Bit(e.what()), kUnexpectedError));
+        UpdatePlaybackState(false, paused_);
+    }
+}
+
+void PlaybackController::pause() {
+    // Pause and Resume failures are reported like speak failures; the state then stays.
+    try {
+        if (!voice_)
+            throw SpeechError(::speech::errors::kNoVoice, QStringLiteral("No voice"));
+        if (pauseToggle_ == 1) {
+            pauseToggle_ = 0;
+            voice_->Pause();
+            UpdatePlaybackState(speaking_, true);
+        } else {
+            pauseToggle_ = 1;
+            voice_->Resume();
+            UpdatePlaybackState(speaking_, false);
+        }
+    } catch (const SpeechError& e) {
+        showError(kSpeakErrorTitle, e);
+    }
+}
+
+void PlaybackController::stop() {
+    try {
+        if (!voice_)
+            throw SpeechError(::speech::errors::kNoVoice, QStringLiteral("No voice"));
+        voice_->Speak(QString(), ::speech::SVSFPurgeBeforeSpeak);
+        if (paused_)
+            voice_->Resume();
+        UpdatePlaybackState(false, false);
+    } catch (const SpeechError& e) {
+        showError(kSpeakErrorTitle, e);
+    }
+}
+
+void PlaybackController::HighlightRange(int start, int length) {
+    if (view_->filenameFlagChecked())
+        return;
+    try {
+        const int size = static_cast<int>(view_->mainText().size());
+        if (start < 0 || length < 0 || start > size)
+            throw SpeechError(::speech::errors::kInvalidArgument,
+                              QStringLiteral("Invalid property value"));
+        // A word past the end of a text that changed since it was spoken is cut at the end.
+        view_->setMainTextSelection(start, std::min(length, size - start));
+    } catch (const SpeechError& e) {
+        showError(kHighlightErrorTitle, e);
+    }
+}
+
+void PlaybackController::onStartStream(int, qint64) {
+    view_->setMonitorActive(true);
+    UpdatePlaybackState(true, paused_);
+}
+
+void PlaybackController::onWord(int, qint64, int characterPosition, int length) {
+    HighlightRange(characterPosition, length);
+}
+
+void PlaybackController::onEndStream(int, qint64) {
+    view_->setMonitorActive(false);
+    HighlightRange(0, static_cast<int>(view_->mainText().size()));
+    UpdatePlaybackState(false, paused_);
+}
+
+} // namespace vd::speech

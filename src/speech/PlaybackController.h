@@ -1,0 +1,73 @@
+#pragma once
+
+#include "speech/platform/SpeechApi.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace vd::speech {
+
+// What the playback state drives on screen. The main window implements it; the options
+// dialog stands behind filenameFlagChecked().
+class PlaybackView {
+public:
+    virtual ~PlaybackView() = default;
+    // The hidden text box that holds what is spoken.
+    virtual QString mainText() const = 0;
+    virtual void setMainTextSelection(int start, int length) = 0;
+    virtual void setSpeakEnabled(bool enabled) = 0;
+    virtual void setPauseStopEnabled(bool enabled) = 0;
+    // The monitor window's picture: active while speaking, idle otherwise.
+    virtual void setMonitorActive(bool active) = 0;
+    // Whether the speech options say the text box holds a file name rather than the text.
+    virtual bool filenameFlagChecked() = 0;
+};
+
+// The speak flags word that goes with every speak request.
+constexpr int kDefaultSpeakFlags =
+    ::speech::SVSFlagsAsync | ::speech::SVSFPurgeBeforeSpeak | ::speech::SVSFIsXML; // 11
+
+// The playback state (speaking, paused, the pause toggle) and the speak, pause and stop
+// commands, with the handlers of the voice's stream and word events.
+class PlaybackController : public QObject {
+    Q_OBJECT
+public:
+    PlaybackController(::speech::ISpeechVoice* voice, PlaybackView* view,
+                       QObject* parent = nullptr);
+
+    bool Speaking() const { return speaking_; }
+    bool Paused() const { return paused_; }
+    short PauseToggle() const { return pauseToggle_; }
+    void setPauseToggle(short value) { pauseToggle_ = value; }
+    int SpeakFlags() const { return speakFlags_; }
+    void setSpeakFlags(int flags) { speakFlags_ = flags; }
+
+    // Speak command: speaks the text box, or resumes paused speech.
+    void speak();
+    // Pause command: flips the pause toggle and pauses or resumes.
+    void pause();
+    // Stop command: drops everything queued and playing.
+    void stop();
+
+    void UpdatePlaybackState(bool speaking, bool paused);
+    void HighlightRange(int start, int length);
+
+    // Detaches from the voice (before it is released).
+    void releaseVoice();
+
+    // Voice event handlers.
+    void onStartStream(int streamNumber, qint64 streamPosition);
+    void onWord(int streamNumber, qint64 streamPosition, int characterPosition, int length);
+    void onEndStream(int streamNumber, qint64 streamPosition);
+
+private:
+    QPointer<::speech::ISpeechVoice> voice_;
+    PlaybackView* view_;
+    bool speaking_ = false;
+    bool paused_ = false;
+    short pauseToggle_ = 0;
+    int speakFlags_ = kDefaultSpeakFlags;
+};
+
+} // namespace vd::speech
