@@ -6,9 +6,11 @@
 #include "common/MessageBoxes.h"
 #include "common/Twips.h"
 #include "skin/PictureButton.h"
+#include "speech/Form2.h"
 #include "speech/platform/SpVoice.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -53,7 +55,8 @@ Form1::Form1(VoiceFactory createVoice, QWidget* parent)
     const QSize design(twipsToPixels(kDesignWidthTwips), twipsToPixels(kDesignHeightTwips));
     resize(design);
     if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(design.width() / 2, design.height() / 2));
+        move(screen->availableGeometry().center() -
+             QPoint(design.width() / 2, design.height() / 2));
     background_ = makeBackground();
     createControls();
 }
@@ -61,6 +64,7 @@ Form1::Form1(VoiceFactory createVoice, QWidget* parent)
 Form1::~Form1() {
     if (playback_)
         playback_->releaseVoice();
+    delete form2_.data();
     delete form3_.data();
     delete start_.data();
 }
@@ -109,6 +113,18 @@ MonitorWindow* Form1::Form3() {
     return form3_;
 }
 
+speech::Form2* Form1::Form2() {
+    if (!form2_ || form2_->isClosed())
+        form2_ = new speech::Form2(voice_.get(), playback_.get(), this);
+    return form2_;
+}
+
+void Form1::option1_Click() {
+    Form2()->show();
+    form2_->raise();
+    form2_->activateWindow();
+}
+
 bool Form1::load() {
     // 1. The splash window covers the load.
     start_ = new SplashWindow();
@@ -132,6 +148,9 @@ bool Form1::load() {
             throw SpeechError(::speech::errors::kNoVoice, tr("The voice could not be created"));
         playback_ = std::make_unique<speech::PlaybackController>(voice_.get(), this);
         playback_->setPauseToggle(0);
+        // 16. The options dialog, hidden: its initialisation sets the flags, the output and
+        // the format.
+        Form2();
         // 17. The clipboard's text at start-up.
         clipboardBaseline_ = QGuiApplication::clipboard()->text();
         // 18. Not speaking, not paused.
@@ -156,12 +175,14 @@ bool Form1::load() {
 
 void Form1::initialisationError(const QString& description) {
     const QString crlf = QStringLiteral("\r\n");
-    showMessage(QStringLiteral("DUVOve"), QStringLiteral("Error in initialization: ") + crlf + crlf +
-                                              description + crlf + crlf +
+    showMessage(QStringLiteral("DUVOve"), QStringLiteral("Error in initialization: ") + crlf +
+                                              crlf + description + crlf + crlf +
                                               QStringLiteral("Shutting down."));
     releaseVoice();
     if (start_)
         start_->close();
+    if (form2_)
+        form2_->close();
     if (form3_)
         form3_->close();
 }
@@ -184,6 +205,8 @@ void Form1::unload() {
     // 6. Release the voice.
     releaseVoice();
     // 7. The other windows go.
+    if (form2_)
+        form2_->close();
     if (form3_)
         form3_->close();
     emit ended();
@@ -242,21 +265,29 @@ void Form1::monitorDoubleClicked() {
     activateWindow();
 }
 
-QString Form1::mainText() const { return mainTxtBox_->text(); }
+QString Form1::mainText() const {
+    return mainTxtBox_->text();
+}
 
 void Form1::setMainTextSelection(int start, int length) {
     mainTxtBox_->setSelection(start, length);
 }
 
-void Form1::setSpeakEnabled(bool enabled) { speakbtn_->setEnabled(enabled); }
+void Form1::setSpeakEnabled(bool enabled) {
+    speakbtn_->setEnabled(enabled);
+}
 
 void Form1::setPauseStopEnabled(bool enabled) {
     pausebtn_->setEnabled(enabled);
     stopbtn_->setEnabled(enabled);
 }
 
-void Form1::setMonitorActive(bool active) { Form3()->setActive(active); }
+void Form1::setMonitorActive(bool active) {
+    Form3()->setActive(active);
+}
 
-bool Form1::filenameFlagChecked() { return false; }
+bool Form1::filenameFlagChecked() {
+    return Form2()->chkSpFlagIsFilename->isChecked();
+}
 
 } // namespace vd::app

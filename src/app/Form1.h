@@ -12,6 +12,9 @@
 namespace vd::skin {
 class PictureButton;
 }
+namespace vd::speech {
+class Form2;
+}
 
 namespace vd::app {
 
@@ -44,6 +47,12 @@ public:
     MonitorWindow* Form3();
     bool hasForm3() const { return !form3_.isNull(); }
     short MonitorShown() const { return monitorShown_; }
+
+    // The options dialog, created hidden (with its initialisation) if it does not exist.
+    speech::Form2* Form2();
+    bool hasForm2() const { return !form2_.isNull(); }
+    // The options command: shows the options dialog modeless.
+    void option1_Click();
 
     // Program state.
     ::speech::ISpeechVoice* Voice() const { return voice_.get(); }
@@ -88,6 +97,7 @@ private:
     skin::PictureButton* stopbtn_ = nullptr;
     QPointer<SplashWindow> start_;
     QPointer<MonitorWindow> form3_;
+    QPointer<speech::Form2> form2_;
     short monitorShown_ = 0;
     QString clipboardBaseline_;
     QPixmap background_;

@@ -10,7 +10,8 @@ MainTextBox::MainTextBox(QWidget* parent) : QPlainTextEdit(parent) {
     setReadOnly(false);
     // Keep the selection painted as active even when the box does not have the focus.
     QPalette pal = palette();
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::Highlight,
+                 pal.color(QPalette::Active, QPalette::Highlight));
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
                  pal.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(pal);

@@ -88,9 +88,15 @@ MonitorWindow::MonitorWindow(QWidget* parent)
     setActive(false);
 }
 
-const QPixmap& MonitorWindow::idlePicture() const { return yin1_->pixmap(); }
-const QPixmap& MonitorWindow::activePicture() const { return yin2_->pixmap(); }
-QPixmap MonitorWindow::shownPicture() const { return view_->pixmap(); }
+const QPixmap& MonitorWindow::idlePicture() const {
+    return yin1_->pixmap();
+}
+const QPixmap& MonitorWindow::activePicture() const {
+    return yin2_->pixmap();
+}
+QPixmap MonitorWindow::shownPicture() const {
+    return view_->pixmap();
+}
 
 void MonitorWindow::setActive(bool active) {
     active_ = active;
@@ -107,15 +113,16 @@ void MonitorWindow::makeTopmost() {
 bool MonitorWindow::offersPlainText(const QMimeData* data) {
     if (!data)
         return false;
-    const bool text = data->hasText() || data->hasFormat(QStringLiteral("text/plain;charset=utf-8"));
+    const bool text =
+        data->hasText() || data->hasFormat(QStringLiteral("text/plain;charset=utf-8"));
     if (!text)
         return false;
     // A file manager offers the paths of dragged files as text too; a drop of files is not
     // text to read.
     if (data->hasUrls()) {
         const auto urls = data->urls();
-        const bool allFiles = std::all_of(urls.begin(), urls.end(),
-                                          [](const QUrl& u) { return u.isLocalFile(); });
+        const bool allFiles =
+            std::all_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); });
         if (!urls.isEmpty() && allFiles)
             return false;
     }

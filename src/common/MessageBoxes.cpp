@@ -19,6 +19,8 @@ void showMessage(const QString& title, const QString& text, QWidget* parent) {
     QMessageBox::information(parent, title, text, QMessageBox::Ok);
 }
 
-void setMessageBoxHandler(MessageBoxHandler h) { handler() = std::move(h); }
+void setMessageBoxHandler(MessageBoxHandler h) {
+    handler() = std::move(h);
+}
 
 } // namespace vd

@@ -16,8 +16,7 @@ QVariant PropertyStore::read(const QString& key, const QVariant& defaultValue) c
     return it == values_.constEnd() ? defaultValue : it.value();
 }
 
-void PropertyStore::write(const QString& key, const QVariant& value,
-                          const QVariant& defaultValue) {
+void PropertyStore::write(const QString& key, const QVariant& value, const QVariant& defaultValue) {
     auto it = find(key);
     const QString storedKey = it == values_.constEnd() ? key : it.key();
     if (defaultValue.isValid() && value == defaultValue) {
@@ -27,7 +26,9 @@ void PropertyStore::write(const QString& key, const QVariant& value,
     values_.insert(storedKey, value);
 }
 
-bool PropertyStore::contains(const QString& key) const { return find(key) != values_.constEnd(); }
+bool PropertyStore::contains(const QString& key) const {
+    return find(key) != values_.constEnd();
+}
 
 void PropertyStore::remove(const QString& key) {
     auto it = find(key);
@@ -35,7 +36,9 @@ void PropertyStore::remove(const QString& key) {
         values_.remove(it.key());
 }
 
-QStringList PropertyStore::keys() const { return values_.keys(); }
+QStringList PropertyStore::keys() const {
+    return values_.keys();
+}
 
 PropertyStore PropertyStore::fromVariantMap(const QVariantMap& map, KeyMatch match) {
     PropertyStore store(match);

@@ -39,7 +39,8 @@ void PictureButton::mousePressEvent(QMouseEvent* event) {
 void PictureButton::mouseReleaseEvent(QMouseEvent* event) {
     const bool wasPressed = pressed_;
     pressed_ = false;
-    if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    if (wasPressed && event->button() == Qt::LeftButton &&
+        rect().contains(event->position().toPoint()))
         click();
     event->accept();
 }

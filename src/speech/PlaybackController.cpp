@@ -29,8 +29,7 @@ PlaybackController::PlaybackController(::speech::ISpeechVoice* voice, PlaybackVi
         connect(voice, &::speech::ISpeechVoice::StartStream, this,
                 &PlaybackController::onStartStream);
         connect(voice, &::speech::ISpeechVoice::Word, this, &PlaybackController::onWord);
-        connect(voice, &::speech::ISpeechVoice::EndStream, this,
-                &PlaybackController::onEndStream);
+        connect(voice, &::speech::ISpeechVoice::EndStream, this, &PlaybackController::onEndStream);
     }
 }
 
@@ -64,7 +63,8 @@ void PlaybackController::speak() {
         showError(kSpeakErrorTitle, e);
         UpdatePlaybackState(false, paused_);
     } catch (const std::exception& e) {
-        showMessage(kSpeakErrorTitle, errorText(QString::fromLocal8Bit(e.what()), kUnexpectedError));
+        showMessage(kSpeakErrorTitle,
+                    errorText(QString::fromLocal8Bit(e.what()), kUnexpectedError));
         UpdatePlaybackState(false, paused_);
     }
 }

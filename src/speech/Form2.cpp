@@ -1,0 +1,238 @@
+#include "speech/Form2.h"
+
+#include "common/ErrorText.h"
+#include "common/MessageBoxes.h"
+#include "common/Twips.h"
+#include "speech/PlaybackController.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+namespace vd::speech {
+
+using ::speech::SpeechError;
+
+namespace {
+const QString kNoOutput = QStringLiteral("No audio ouput object available");
+
+QRect twipsRect(int left, int top, int width, int height) {
+    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
+                 twipsToPixels(height));
+}
+
+void reportError(const QString& title, const SpeechError& e) {
+    showMessage(title, errorText(e.description(), e.number()));
+}
+} // namespace
+
+const QStringList& Form2::formatNames() {
+    static const QStringList names = [] {
+        QStringList list;
+        for (const char* rate : {"8", "11", "12", "16", "22", "24", "32", "44", "48"})
+            for (const char* layout : {"8BitMono", "8BitStereo", "16BitMono", "16BitStereo"})
+                list << QStringLiteral("SAFT%1kHz%2")
+                            .arg(QLatin1String(rate), QLatin1String(layout));
+        return list;
+    }();
+    return names;
+}
+
+Form2::Form2(::speech::ISpeechVoice* voice, PlaybackController* playback, QWidget* parent)
+    : QDialog(parent), voice_(voice), playback_(playback) {
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("option"));
+    setModal(false);
+    setAttribute(Qt::WA_DeleteOnClose);
+    const QSize size(twipsToPixels(5700), twipsToPixels(6105));
+    setFixedSize(size);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
+    createControls();
+    initialise();
+}
+
+void Form2::createControls() {
+    Frame1 = new QGroupBox(QStringLiteral("Type"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(twipsRect(720, 0, 4455, 3255));
+
+    struct BoxSpec {
+        QCheckBox** slot;
+        const char* name;
+        const char* caption;
+        int left, top, width;
+    };
+    const BoxSpec boxes[] = {
+        {&chkSpFlagIsXML, "chkSpFlagIsXML", "XML", 480, 720, 855},
+        {&chkSpFlagAync, "chkSpFlagAync", "Async", 2640, 720, 1575},
+        {&chkSpFlagPersistXML, "chkSpFlagPersistXML", "PersistXML", 480, 1440, 1215},
+        {&chkSpFlagPurgeBeforeSpeak, "chkSpFlagPurgeBeforeSpeak", "Purge First", 2640, 1440, 1695},
+        {&chkSpFlagIsFilename, "chkSpFlagIsFilename", "Recognize Filename", 480, 2280, 1815},
+        {&chkSpFlagNLPSpeakPunc, "chkSpFlagNLPSpeakPunc", "NLP ", 2640, 2280, 1575},
+    };
+    for (const BoxSpec& b : boxes) {
+        auto* box = new QCheckBox(QString::fromLatin1(b.caption), Frame1);
+        box->setObjectName(QString::fromLatin1(b.name));
+        QRect r = twipsRect(b.left, b.top, b.width, 255);
+        // Room for the box's own indicator where the font is wider than the design's.
+        r.setWidth(std::max(r.width(), box->sizeHint().width()));
+        box->setGeometry(r);
+        connect(box, &QCheckBox::stateChanged, this,
+                [this, box](int state) { boxClicked(box, state); });
+        *b.slot = box;
+    }
+
+    QFont labelFont(QStringLiteral("MS Sans Serif"));
+    labelFont.setPointSizeF(8.25);
+    labelFont.setBold(true);
+    Label1 = new QLabel(QStringLiteral("Audio Output"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(labelFont);
+    Label1->setWordWrap(true);
+    Label1->setGeometry(twipsRect(240, 3600, 615, 375));
+    Label5 = new QLabel(QStringLiteral("Format"), this);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label5->setFont(labelFont);
+    Label5->setGeometry(twipsRect(240, 4200, 615, 255));
+
+    AudioOutputCB = new QComboBox(this);
+    AudioOutputCB->setObjectName(QStringLiteral("AudioOutputCB"));
+    AudioOutputCB->setGeometry(twipsRect(1440, 3600, 3300, 315));
+    Label1->setBuddy(AudioOutputCB);
+    FormatCB = new QComboBox(this);
+    FormatCB->setObjectName(QStringLiteral("FormatCB"));
+    FormatCB->setGeometry(twipsRect(1440, 4200, 3300, 315));
+    Label5->setBuddy(FormatCB);
+    // The user's choice in a list runs its handler; the program's selections call it directly.
+    connect(AudioOutputCB, &QComboBox::activated, this, [this](int) { outputSelected(); });
+    connect(FormatCB, &QComboBox::activated, this, [this](int) { formatSelected(); });
+
+    ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("ok"));
+    ok->setGeometry(twipsRect(600, 4920, 1215, 495));
+    ok->setDefault(true);
+    cancel = new QPushButton(QStringLiteral("CANCEL"), this);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setGeometry(twipsRect(3600, 4920, 1215, 495));
+    // Both close and destroy the dialog; nothing is undone.
+    connect(ok, &QPushButton::clicked, this, &QWidget::close);
+    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(this, &QDialog::finished, this, &QWidget::close);
+}
+
+void Form2::closeEvent(QCloseEvent* event) {
+    closed_ = true;
+    QDialog::closeEvent(event);
+}
+
+void Form2::AddFormatEntry(const QString& name, int value) {
+    FormatCB->addItem(name, value);
+}
+
+void Form2::FillFormatList() {
+    const QStringList& names = formatNames();
+    for (int p = 0; p < names.size(); ++p)
+        AddFormatEntry(names[p], ::speech::SAFTFirstPcm + p);
+}
+
+void Form2::initialise() {
+    FillFormatList();
+    selectFormatByText(QStringLiteral("SAFT22kHz16BitMono"));
+
+    int count = 0;
+    ::speech::ObjectTokens outputs;
+    try {
+        outputs = voice_ ? voice_->GetAudioOutputs() : ::speech::ObjectTokens();
+        count = outputs.Count();
+    } catch (const SpeechError&) {
+        count = 0;
+    }
+    if (count <= 0) {
+        AudioOutputCB->addItem(kNoOutput);
+        AudioOutputCB->setEnabled(false);
+    } else {
+        for (const auto& token : outputs)
+            AudioOutputCB->addItem(token->GetDescription(0));
+    }
+    selectAudioOutput(0);
+
+    if (playback_)
+        playback_->setSpeakFlags(kDefaultSpeakFlags);
+    setBox(chkSpFlagAync, true);
+    setBox(chkSpFlagPurgeBeforeSpeak, true);
+    setBox(chkSpFlagIsXML, true);
+}
+
+void Form2::selectAudioOutput(int index) {
+    AudioOutputCB->setCurrentIndex(index);
+    outputSelected();
+}
+
+void Form2::selectFormat(int index) {
+    FormatCB->setCurrentIndex(index);
+    formatSelected();
+}
+
+void Form2::selectFormatByText(const QString& text) {
+    selectFormat(FormatCB->findText(text));
+}
+
+void Form2::setBox(QCheckBox* box, bool checked) {
+    box->setChecked(checked);
+}
+
+void Form2::boxClicked(QCheckBox* box, int state) {
+    if (!playback_)
+        return;
+    const int v = state == Qt::Unchecked ? 0 : 1;
+    int flags = playback_->SpeakFlags();
+    if (box == chkSpFlagAync)
+        flags = ApplyFlagBit(v, flags, ::speech::SVSFlagsAsync);
+    else if (box == chkSpFlagPurgeBeforeSpeak)
+        flags = ApplyFlagBit(v, flags, ::speech::SVSFPurgeBeforeSpeak);
+    else if (box == chkSpFlagIsFilename)
+        flags = ApplyFlagBit(v, flags, ::speech::SVSFIsFilename);
+    else if (box == chkSpFlagPersistXML)
+        flags = ApplyFlagBit(v, flags, ::speech::SVSFPersistXML);
+    else if (box == chkSpFlagNLPSpeakPunc)
+        flags = ApplyFlagBit(v, flags, ::speech::SVSFNLPSpeakPunc);
+    else if (box == chkSpFlagIsXML) {
+        // Exactly one of the two markup bits is set.
+        flags = ApplyFlagBit(v, flags, ::speech::SVSFIsXML);
+        flags = ApplyFlagBit(v == 0, flags, ::speech::SVSFIsNotXML);
+    }
+    playback_->setSpeakFlags(flags);
+}
+
+void Form2::outputSelected() {
+    try {
+        if (!voice_)
+            throw SpeechError(::speech::errors::kNoVoice, QStringLiteral("No voice"));
+        voice_->SetAudioOutput(voice_->GetAudioOutputs().Item(AudioOutputCB->currentIndex()));
+    } catch (const SpeechError& e) {
+        reportError(QStringLiteral("kk Error"), e);
+        return;
+    }
+    formatSelected();
+}
+
+void Form2::formatSelected() {
+    try {
+        if (!voice_)
+            throw SpeechError(::speech::errors::kNoVoice, QStringLiteral("No voice"));
+        voice_->SetAllowAudioOutputFormatChangesOnNextSet(false);
+        ::speech::SpAudioStreamPtr stream = voice_->AudioOutputStream();
+        stream->Format().SetType(FormatCB->currentData().toInt());
+        voice_->SetAudioOutputStream(stream);
+    } catch (const SpeechError& e) {
+        reportError(QStringLiteral("Set format error:"), e);
+    }
+}
+
+} // namespace vd::speech

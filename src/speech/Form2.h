@@ -1,0 +1,77 @@
+#pragma once
+
+#include "speech/platform/SpeechApi.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace vd::speech {
+
+class PlaybackController;
+
+// Returns flags with `bit` set when `checked` is not 0, else with it cleared.
+constexpr int ApplyFlagBit(int checked, int flags, int bit) {
+    return checked != 0 ? (flags | bit) : (flags & ~bit);
+}
+
+// The speech options dialog: the speak flags, the audio output and the audio format. Every
+// change takes effect at once; OK and CANCEL only close (and destroy) the dialog. Creating it
+// runs its initialisation, which puts the flags, the output and the format back to their
+// defaults.
+class Form2 : public QDialog {
+    Q_OBJECT
+public:
+    Form2(::speech::ISpeechVoice* voice, PlaybackController* playback, QWidget* parent = nullptr);
+
+    // The 36 format entries, in list order; the entry at position p carries 4 + p.
+    static const QStringList& formatNames();
+
+    void FillFormatList();
+    void AddFormatEntry(const QString& name, int value);
+
+    // Selections and box values set by the program run the same handlers as the user's.
+    void selectAudioOutput(int index);
+    void selectFormat(int index);
+    void selectFormatByText(const QString& text);
+    void setBox(QCheckBox* box, bool checked);
+
+    QCheckBox* chkSpFlagIsXML = nullptr;
+    QCheckBox* chkSpFlagAync = nullptr;
+    QCheckBox* chkSpFlagPersistXML = nullptr;
+    QCheckBox* chkSpFlagPurgeBeforeSpeak = nullptr;
+    QCheckBox* chkSpFlagIsFilename = nullptr;
+    QCheckBox* chkSpFlagNLPSpeakPunc = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label5 = nullptr;
+    QComboBox* AudioOutputCB = nullptr;
+    QComboBox* FormatCB = nullptr;
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+
+    // True once the dialog has been closed: it is being destroyed and the next access
+    // creates a new one.
+    bool isClosed() const { return closed_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void initialise();
+    void boxClicked(QCheckBox* box, int state);
+    void outputSelected();
+    void formatSelected();
+
+    QPointer<::speech::ISpeechVoice> voice_;
+    PlaybackController* playback_;
+    bool closed_ = false;
+};
+
+} // namespace vd::speech
