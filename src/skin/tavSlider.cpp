@@ -1,0 +1,224 @@
+#include "skin/tavSlider.h"
+
+#include "common/Twips.h"
+#include "skin/SliderDesign.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScopedValueRollback>
+
+namespace vd::skin {
+
+namespace {
+
+int buttonBits(Qt::MouseButtons buttons) {
+    int bits = 0;
+    if (buttons & Qt::LeftButton)
+        bits |= SliderButton::Left;
+    if (buttons & Qt::RightButton)
+        bits |= SliderButton::Right;
+    if (buttons & Qt::MiddleButton)
+        bits |= SliderButton::Middle;
+    return bits;
+}
+
+short shiftBits(Qt::KeyboardModifiers modifiers) {
+    short bits = 0;
+    if (modifiers & Qt::ShiftModifier)
+        bits |= SliderShift::Shift;
+    if (modifiers & Qt::ControlModifier)
+        bits |= SliderShift::Ctrl;
+    if (modifiers & Qt::AltModifier)
+        bits |= SliderShift::Alt;
+    return bits;
+}
+
+const QPixmap& backgroundPixmap() {
+    static const QPixmap background = QPixmap::fromImage(sliderBackground());
+    return background;
+}
+
+// One bevel line around r (right and bottom exclusive): top and left in one colour, bottom and
+// right in the other.
+void drawBorder(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
+    if (r.width() <= 0 || r.height() <= 0)
+        return;
+    p.fillRect(QRect(r.left(), r.top(), r.width() - 1, 1), topLeft);
+    p.fillRect(QRect(r.left(), r.top(), 1, r.height() - 1), topLeft);
+    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), bottomRight);
+    p.fillRect(QRect(r.right(), r.top(), 1, r.height()), bottomRight);
+}
+
+} // namespace
+
+tavSlider::tavSlider(QWidget* parent) : QWidget(parent) {
+    connect(&model_, &SliderModel::redrawRequested, this, &tavSlider::redraw);
+    connect(&model_, &SliderModel::sizeChanged, this, &tavSlider::followModelSize);
+    connect(&model_, &SliderModel::Click, this, &tavSlider::Click);
+    connect(&model_, &SliderModel::ArrivedFirst, this, &tavSlider::ArrivedFirst);
+    connect(&model_, &SliderModel::ArrivedLast, this, &tavSlider::ArrivedLast);
+    connect(&model_, &SliderModel::ValueChanged, this, &tavSlider::ValueChanged);
+    connect(&model_, &SliderModel::MouseDown, this, &tavSlider::MouseDown);
+    connect(&model_, &SliderModel::MouseUp, this, &tavSlider::MouseUp);
+    connect(&model_, &SliderModel::propertyChanged, this, &tavSlider::propertyChanged);
+}
+
+void tavSlider::initNew() {
+    model_.initNew(sliderDesignIcon());
+}
+
+void tavSlider::resizeTwips(int widthTwips, int heightTwips) {
+    model_.setSizeTwips(widthTwips, heightTwips);
+    followModelSize();
+}
+
+void tavSlider::moveTwips(int leftTwips, int topTwips) {
+    move(twipsToPixels(leftTwips), twipsToPixels(topTwips));
+}
+
+void tavSlider::followModelSize() {
+    const QSize wanted(model_.surfaceWidth(), model_.surfaceHeight());
+    if (size() == wanted)
+        return;
+    QScopedValueRollback<bool> guard(followingModel_, true);
+    resize(wanted);
+}
+
+void tavSlider::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (followingModel_)
+        return;
+    // A size given from outside: the control's resize routine decides what it keeps.
+    model_.setSizeTwips(pixelsToTwips(width()), pixelsToTwips(height()));
+    followModelSize();
+}
+
+void tavSlider::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    model_.show();
+}
+
+QColor tavSlider::backColour() const {
+    const quint32 c = model_.BackColor();
+    if (c & 0x80000000u) {
+        // A system colour, by its index.
+        switch (c & 0xFF) {
+        case 0x05: // window
+            return palette().color(QPalette::Base);
+        case 0x08: // window text
+            return palette().color(QPalette::Text);
+        case 0x10: // button shadow
+            return palette().color(QPalette::Dark);
+        case 0x12: // button text
+            return palette().color(QPalette::ButtonText);
+        case 0x14: // button highlight
+            return palette().color(QPalette::Light);
+        case 0x15: // dark shadow
+            return palette().color(QPalette::Shadow);
+        case 0x16: // light
+            return palette().color(QPalette::Midlight);
+        default: // button face and the rest
+            return palette().color(QPalette::Button);
+        }
+    }
+    // 0x00BBGGRR
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+const QPixmap& tavSlider::cached(const QImage& image, QPixmap& pixmap, qint64& key) const {
+    if (image.isNull()) {
+        pixmap = QPixmap();
+        key = 0;
+    } else if (key != image.cacheKey() || pixmap.isNull()) {
+        pixmap = QPixmap::fromImage(image);
+        key = image.cacheKey();
+    }
+    return pixmap;
+}
+
+void tavSlider::drawRailEdge(QPainter& painter) const {
+    const QRect rail(QPoint(model_.railRectLeft(), model_.railRectTop()),
+                     QPoint(model_.railRectRight() - 1, model_.railRectBottom() - 1));
+    const QPalette& pal = palette();
+    const QColor highlight = pal.color(QPalette::Light);
+    const QColor shadow = pal.color(QPalette::Dark);
+    const QColor darkShadow = pal.color(QPalette::Shadow);
+    const QColor light = pal.color(QPalette::Midlight);
+    const QRect inner = rail.adjusted(1, 1, -1, -1);
+    switch (model_.RailStyle()) {
+    case 0: // sunken, outer and inner
+        drawBorder(painter, rail, shadow, highlight);
+        drawBorder(painter, inner, darkShadow, light);
+        break;
+    case 1: // raised, outer and inner
+        drawBorder(painter, rail, light, darkShadow);
+        drawBorder(painter, inner, highlight, shadow);
+        break;
+    case 2: // sunken outer line only
+        drawBorder(painter, rail, shadow, highlight);
+        break;
+    case 3: // raised inner line only
+        drawBorder(painter, inner, highlight, shadow);
+        break;
+    default: // 4 has no edge; other styles draw nothing
+        break;
+    }
+}
+
+void tavSlider::redraw() {
+    const QSize px(model_.surfaceWidth(), model_.surfaceHeight());
+    if (px.isEmpty()) {
+        surface_ = QPixmap();
+        update();
+        return;
+    }
+    const qreal dpr = devicePixelRatioF();
+    if (surface_.size() != px * dpr || surface_.devicePixelRatio() != dpr) {
+        surface_ = QPixmap(px * dpr);
+        surface_.setDevicePixelRatio(dpr);
+    }
+    QPainter painter(&surface_);
+    // 1. Back colour, then the background picture from the top-left corner.
+    painter.fillRect(QRect(QPoint(0, 0), px), backColour());
+    painter.drawPixmap(0, 0, backgroundPixmap());
+    // 2-3. The rail.
+    if (model_.RailStyle() == SliderModel::PictureRail) {
+        const QPixmap& rail = cached(model_.RailPicture(), railPixmap_, railKey_);
+        if (!rail.isNull())
+            painter.drawPixmap(model_.railPicturePosition(), rail);
+    } else {
+        drawRailEdge(painter);
+    }
+    // 4. The thumb.
+    const QPixmap& thumb = cached(model_.SliderIcon(), thumbPixmap_, thumbKey_);
+    if (!thumb.isNull())
+        painter.drawPixmap(QPointF(model_.thumbLeft(), model_.thumbTop()), thumb);
+    painter.end();
+    update();
+}
+
+void tavSlider::paintEvent(QPaintEvent*) {
+    // Plain repaints show the retained image; drawing happens only in redraw().
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, surface_);
+}
+
+void tavSlider::mousePressEvent(QMouseEvent* event) {
+    const QPointF pos = event->position();
+    model_.mouseDown(buttonBits(event->button()), shiftBits(event->modifiers()), pos.x(), pos.y());
+    event->accept();
+}
+
+void tavSlider::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF pos = event->position();
+    model_.mouseMove(buttonBits(event->buttons()), shiftBits(event->modifiers()), pos.x(), pos.y());
+    event->accept();
+}
+
+void tavSlider::mouseReleaseEvent(QMouseEvent* event) {
+    const QPointF pos = event->position();
+    model_.mouseUp(buttonBits(event->button()), shiftBits(event->modifiers()), pos.x(), pos.y());
+    event->accept();
+}
+
+} // namespace vd::skin
