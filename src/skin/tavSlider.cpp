@@ -184,7 +184,8 @@ void tavSlider::redraw() {
     // 2-3. The rail.
     if (model_.RailStyle() == SliderModel::PictureRail) {
         const QPixmap& rail = cached(model_.RailPicture(), railPixmap_, railKey_);
-        if (!rail.isNull())
+        const int o = model_.Orientation();
+        if (!rail.isNull() && (o == SliderModel::Horizontal || o == SliderModel::Vertical))
             painter.drawPixmap(model_.railPicturePosition(), rail);
     } else {
         drawRailEdge(painter);

@@ -35,6 +35,7 @@ public:
     void moveTwips(int leftTwips, int topTwips);
     QSize sizeTwips() const { return model_.sizeTwips(); }
 
+    // The control's value; setValue() throws PropertyError for a value outside [min, Max].
     int Value() const { return model_.Value(); }
     void setValue(int value) { model_.setValue(value); }
 
