@@ -36,15 +36,15 @@ enum SpeechAudioFormatType : int {
 
 // Error numbers (HRESULT-style values, shown to the user in decimal).
 namespace errors {
-constexpr long kInvalidArgument = static_cast<long>(0x80070057);    // E_INVALIDARG
-constexpr long kFileNotFound = static_cast<long>(0x80070002);       // file missing
-constexpr long kAccessDenied = static_cast<long>(0x80070005);       // unreadable
-constexpr long kNoVoice = static_cast<long>(0x8004503A);            // no voice token
-constexpr long kTokenNotFound = static_cast<long>(0x8004503A);      // no such token
-constexpr long kUnsupportedFormat = static_cast<long>(0x8004503E);  // format refused
-constexpr long kAudioDevice = static_cast<long>(0x80045013);        // output cannot open
+constexpr long kInvalidArgument = static_cast<long>(0x80070057);   // E_INVALIDARG
+constexpr long kFileNotFound = static_cast<long>(0x80070002);      // file missing
+constexpr long kAccessDenied = static_cast<long>(0x80070005);      // unreadable
+constexpr long kNoVoice = static_cast<long>(0x8004503A);           // no voice token
+constexpr long kTokenNotFound = static_cast<long>(0x8004503A);     // no such token
+constexpr long kUnsupportedFormat = static_cast<long>(0x8004503E); // format refused
+constexpr long kAudioDevice = static_cast<long>(0x80045013);       // output cannot open
 constexpr long kIndexOutOfRange = static_cast<long>(0x8004503B);
-constexpr long kNotFound = static_cast<long>(0x80045001);           // settings key/value
+constexpr long kNotFound = static_cast<long>(0x80045001); // settings key/value
 } // namespace errors
 
 class SpeechError : public std::runtime_error {

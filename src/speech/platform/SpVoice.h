@@ -1,0 +1,139 @@
+#pragma once
+
+// The speech platform's voice: speaks text through the installed engines to a Qt
+// Multimedia audio sink and raises its events on the thread that owns it, timed against
+// the audio the sink has actually played.
+
+#include "speech/platform/SpeechApi.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+
+class QAudioSink;
+class QIODevice;
+class QTimer;
+
+namespace speech {
+
+namespace detail {
+class AudioQueue;
+class VoiceCatalog;
+struct MarkupState;
+struct QueueItem;
+} // namespace detail
+
+// Which engines a voice may use.
+struct VoiceOptions {
+    bool espeak = true;
+    bool flite = false; // not available in this build: no Flite voices are listed
+};
+
+// The voice tokens of the chosen engines, in their stable order.
+std::vector<ObjectTokenPtr> installedVoices(const VoiceOptions& options = {});
+
+class SpVoice : public ISpeechVoice {
+    Q_OBJECT
+public:
+    // Throws SpeechError(errors::kNoVoice) when the chosen engines offer no voice.
+    explicit SpVoice(const VoiceOptions& options = {}, QObject* parent = nullptr);
+    ~SpVoice() override;
+
+    int Speak(const QString& text, int flags) override;
+    void Pause() override;
+    void Resume() override;
+
+    int Rate() const override { return rate_; }
+    void SetRate(int rate) override;
+    int Volume() const override { return volume_; }
+    void SetVolume(int volume) override;
+
+    ObjectTokenPtr Voice() const override;
+    void SetVoice(const ObjectTokenPtr& token) override;
+
+    ObjectTokenPtr AudioOutput() const override { return output_; }
+    void SetAudioOutput(const ObjectTokenPtr& token) override;
+
+    SpAudioStreamPtr AudioOutputStream() const override { return stream_; }
+    void SetAudioOutputStream(const SpAudioStreamPtr& stream) override;
+    bool AllowAudioOutputFormatChangesOnNextSet() const override { return allowFormatChange_; }
+    void SetAllowAudioOutputFormatChangesOnNextSet(bool allow) override {
+        allowFormatChange_ = allow;
+    }
+
+    ObjectTokens GetVoices(const QString& requiredAttributes = {},
+                           const QString& optionalAttributes = {}) const override;
+    ObjectTokens GetAudioOutputs(const QString& requiredAttributes = {},
+                                 const QString& optionalAttributes = {}) const override;
+
+    bool IsBusy() const override { return !streams_.empty(); }
+
+    // Diagnostics for tests and benchmarks: the format the sink plays (type 4..39), whether
+    // the voice is paused, the sink's played position in microseconds (0 without a sink) and
+    // the number of bytes the sink has accepted since it was opened.
+    int appliedFormatType() const { return appliedType_; }
+    bool isPaused() const { return paused_; }
+    qint64 playedUSecs() const;
+    qint64 bytesAccepted() const { return written_; }
+
+signals:
+    // Emitted when the sink accepts the first bytes of a stream's audio (benchmarks).
+    void FirstAudioAccepted(int streamNumber);
+
+private slots:
+    void pump();
+
+private:
+    struct Pending {
+        qint64 at; // byte position in the sink
+        std::shared_ptr<detail::QueueItem> item;
+    };
+    QAudioDevice resolveDevice(const ObjectTokenPtr& output) const;
+    QAudioFormat audioFormat(int type) const;
+    void openSink(const QAudioDevice& device, int type);
+    void closeSink();
+    void purge();
+    bool emitDue();
+    void finishStream(int stream);
+    qint64 processedBytes() const;
+    void checkIdle();
+
+    std::shared_ptr<const detail::VoiceCatalog> catalog_;
+    std::shared_ptr<detail::AudioQueue> queue_;
+    std::shared_ptr<detail::MarkupState> persisted_;
+    int voice_ = 0;
+    int rate_ = 0;
+    int volume_ = 100;
+    ObjectTokenPtr output_;
+    SpAudioStreamPtr stream_;
+    int appliedType_ = SAFT22kHz16BitMono;
+    bool allowFormatChange_ = true;
+
+    int lastStream_ = 0;
+    std::set<int> streams_;    // spoken and not yet ended nor purged
+    std::set<int> firstAudio_; // whose first audio the sink accepted
+
+    QAudioSink* sink_ = nullptr;
+    QIODevice* io_ = nullptr;
+    QAudioDevice sinkDevice_;
+    int sinkType_ = 0;
+    qint64 written_ = 0;                         // bytes accepted by the sink
+    qint64 realEnd_ = 0;                         // end of the last real (not padding) audio
+    std::shared_ptr<detail::QueueItem> current_; // audio being written
+    qsizetype currentOffset_ = 0;
+    std::deque<Pending> pending_;
+    std::map<int, qint64> streamStart_; // sink byte position of each stream's start
+    struct Target {
+        QAudioDevice device;
+        int type = 0;
+    };
+    std::map<int, Target> streamTarget_; // output and format each stream was spoken with
+    bool paused_ = false;
+    quint64 generation_ = 0; // bumped by every purge
+    QTimer* timer_ = nullptr;
+};
+
+} // namespace speech

@@ -1,0 +1,55 @@
+#pragma once
+
+// The engine layer under the voice: each engine lists its voices and turns plain text into
+// 16-bit mono samples with word marks. Engines are used on the synthesis thread only.
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace speech::detail {
+
+struct EngineVoice {
+    QString engine;      // engine name, e.g. "espeak"
+    QString name;        // the engine's own voice name, e.g. "en-us+f3"
+    QString description; // human-readable, e.g. "English (America) female"
+    QString gender;      // "Female" or "Male"
+    QString language;    // language id in hex (e.g. "409"), or the language tag if unknown
+    QString languageTag; // e.g. "en-us"
+};
+
+struct SynthParams {
+    QString voice; // EngineVoice::name
+    int wordsPerMinute = 175;
+    int pitch = 50;           // 0..100, 50 normal
+    int pitchRange = 50;      // 0..100, 50 normal
+    bool punctuation = false; // speak punctuation characters
+    bool sentenceEnd = false; // the text ends a sentence: add the pause after it
+};
+
+// Receives the audio and word marks of one synthesize() call, in playing order: a word mark
+// comes just before the samples of its word. Returning false cancels the synthesis.
+class SynthSink {
+public:
+    virtual ~SynthSink() = default;
+    virtual bool audio(const int16_t* samples, int count) = 0;
+    // `codePoint` counts code points from 0 in the UTF-8 text given to synthesize().
+    virtual bool word(int codePoint) = 0;
+};
+
+class SynthEngine {
+public:
+    virtual ~SynthEngine() = default;
+    virtual QString name() const = 0;
+    virtual int sampleRate() const = 0;
+    virtual std::vector<EngineVoice> voices() const = 0;
+    // Speaks UTF-8 text (no markup). Returns false when the sink cancelled it or it failed.
+    virtual bool synthesize(const QByteArray& utf8, const SynthParams& params, SynthSink& sink) = 0;
+};
+
+// The eSpeak NG engine; returns nullptr when the library cannot be initialised.
+std::unique_ptr<SynthEngine> createEspeakEngine();
+
+} // namespace speech::detail

@@ -1,0 +1,120 @@
+#pragma once
+
+// The synthesis thread. It owns every engine call (eSpeak NG keeps one global state, so
+// there is one such thread per process, shared by all voices). A voice hands it jobs; the
+// thread parses the markup, synthesises piece by piece, converts the audio to the voice's
+// output format and pushes audio and event marks, in playing order, into the voice's
+// bounded queue. A full queue makes the thread wait (backpressure); a purge cancels at once.
+
+#include "speech/platform/AudioConverter.h"
+#include "speech/platform/SpeechParser.h"
+#include "speech/platform/SynthEngine.h"
+#include "speech/platform/VoiceCatalog.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace speech::detail {
+
+struct QueueItem {
+    enum class Kind { Audio, Start, End, Word, Bookmark, VoiceChange };
+    Kind kind = Kind::Audio;
+    int stream = 0;
+    QByteArray pcm;      // Audio
+    int position = 0;    // Word: UTF-16 offset in the spoken text
+    int length = 0;      // Word
+    QString mark;        // Bookmark
+    int voice = -1;      // VoiceChange: token index
+    OutputFormat format; // Start: the stream's format
+};
+
+// The queue between the synthesis thread and one voice.
+class AudioQueue {
+public:
+    explicit AudioQueue(qint64 limitBytes) : limit_(limitBytes) {}
+
+    // Synthesis side. Waits while the queue is full; returns false when the stream has been
+    // purged or the queue closed (the item is then dropped).
+    bool push(QueueItem item);
+    bool cancelled(int stream) const { return closed_.load() || stream <= purgedUpTo_.load(); }
+
+    // Voice side.
+    bool pop(QueueItem& item);
+    bool empty() const;
+    // Drops everything of streams up to `stream` and makes the thread cancel them.
+    void purge(int stream);
+    // The voice is going away: cancel everything, never notify again.
+    void close();
+    // `notify` is called (from the synthesis thread) when items arrive in an empty queue.
+    void setNotifier(std::function<void()> notify);
+    void setLimit(qint64 limitBytes);
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable space_;
+    std::deque<QueueItem> items_;
+    qint64 bytes_ = 0;
+    qint64 limit_;
+    bool notified_ = false;
+    std::function<void()> notify_;
+    std::atomic<int> purgedUpTo_{0};
+    std::atomic<bool> closed_{false};
+};
+
+struct SynthJob {
+    int stream = 0;
+    std::shared_ptr<AudioQueue> out;
+    std::shared_ptr<const VoiceCatalog> catalog;
+    QString text;
+    bool markup = false;
+    bool persistMarkup = false;
+    bool speakPunctuation = false;
+    int voice = 0;    // token index
+    int rate = 0;     // -10..10
+    int volume = 100; // 0..100
+    OutputFormat format;
+    // The markup state that PersistXML carries between the streams of one voice; shared
+    // between the voice's jobs, touched only on the synthesis thread.
+    std::shared_ptr<MarkupState> persisted;
+};
+
+class SynthWorker {
+public:
+    // The process's synthesis thread, started on first use.
+    static SynthWorker& instance();
+    ~SynthWorker();
+
+    // Every voice of the installed engines, in their stable order (listed at start-up).
+    const std::vector<EngineVoice>& voices() const { return voices_; }
+    int engineSampleRate(const QString& engine) const;
+
+    void submit(SynthJob job);
+
+    // Words per minute for a rate of -10..10: 175 at 0, about three times faster at +10.
+    static int wordsPerMinute(int rate);
+
+private:
+    SynthWorker();
+    void run();
+    void runJob(SynthJob& job);
+    SynthEngine* engineFor(const QString& name) const;
+
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<SynthJob> jobs_;
+    bool stopping_ = false;
+
+    std::vector<std::unique_ptr<SynthEngine>> engines_;
+    std::vector<EngineVoice> voices_;
+};
+
+} // namespace speech::detail
