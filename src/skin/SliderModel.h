@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/PropertyStore.h"
+#include "common/Twips.h"
 
 #include <QImage>
 #include <QObject>
@@ -83,6 +84,8 @@ public:
     void show() { emit redrawRequested(); }
 
     // --- Properties ---------------------------------------------------------------------------
+    // setMax, setMin and setValue throw PropertyError (380, or 6 for a value that does not fit
+    // in 16 bits) and leave the control unchanged when they refuse a value.
     bool Enabled() const { return enabled_; }
     void setEnabled(bool enabled) { enabled_ = enabled; }
     quint32 BackColor() const { return backColor_; }
@@ -105,7 +108,7 @@ public:
     void setShowValueTip(bool show) { showValueTip_ = show; }
 
     // --- State the widget draws from and tests look at ----------------------------------------
-    QSize sizeTwips() const { return {widthPx_ * 15, heightPx_ * 15}; }
+    QSize sizeTwips() const { return {pixelsToTwips(widthPx_), pixelsToTwips(heightPx_)}; }
     int surfaceWidth() const { return widthPx_; }
     int surfaceHeight() const { return heightPx_; }
     double thumbLeft() const { return thumbLeft_; }
