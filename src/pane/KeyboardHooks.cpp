@@ -1,0 +1,205 @@
+#include "pane/KeyboardHooks.h"
+
+#include "pane/InputDelivery.h"
+#include "pane/KeyCodes.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QThread>
+#include <QWidget>
+
+namespace vd::pane {
+
+namespace {
+
+struct ModuleState {
+    QObject* hook = nullptr;
+    int hookCount = 0;
+    bool inHook = false;
+    QList<KeyboardHooks::ListenerEntry> listeners;
+};
+
+ModuleState& state() {
+    static ModuleState s;
+    return s;
+}
+
+// Sets the re-entrancy flag for one dispatch and clears it however the dispatch ends.
+class InHookGuard {
+public:
+    InHookGuard() { state().inHook = true; }
+    ~InHookGuard() { state().inHook = false; }
+    InHookGuard(const InHookGuard&) = delete;
+    InHookGuard& operator=(const InHookGuard&) = delete;
+};
+
+// The event filter that stands in for the platform hook.
+class KeyboardHookFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        // Only widgets: the same key also passes through windows and the browser's
+        // internal scene objects, which would report it more than once.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget)
+            return false;
+        // Input that arrives while a dispatch runs is only passed on.
+        if (state().inHook)
+            return false;
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const detail::InputDelivery::Signature sig{event, event->type(), keyEvent->timestamp(),
+                                                   keyEvent->key(), QPointF()};
+        if (delivery_.isPropagation(widget, sig))
+            return false;
+        delivery_.remember(widget, sig);
+
+        KeyboardHooks::KeyStroke stroke;
+        stroke.virtualKey = virtualKeyFromQtKey(keyEvent->key(), keyEvent->modifiers());
+        stroke.keyUp = event->type() == QEvent::KeyRelease;
+        stroke.modifiers = keyEvent->modifiers();
+        // A modifier key's own event reports the state before the key changed; the hook
+        // reports the state with the key already down (or already up).
+        const Qt::KeyboardModifier own = keyEvent->key() == Qt::Key_Shift     ? Qt::ShiftModifier
+                                         : keyEvent->key() == Qt::Key_Control ? Qt::ControlModifier
+                                         : keyEvent->key() == Qt::Key_Alt     ? Qt::AltModifier
+                                                                              : Qt::NoModifier;
+        if (own != Qt::NoModifier)
+            stroke.modifiers.setFlag(own, !stroke.keyUp);
+        try {
+            return KeyboardHooks::KeyboardProc(KeyboardHooks::HC_ACTION, stroke);
+        } catch (...) {
+            // A failing listener must not take the event loop down; the key goes on.
+            return false;
+        }
+    }
+
+private:
+    detail::InputDelivery delivery_;
+};
+
+} // namespace
+
+namespace KeyboardHooks {
+
+QObject* mhHook() {
+    return state().hook;
+}
+int mlngHookCount() {
+    return state().hookCount;
+}
+bool mblnInHook() {
+    return state().inHook;
+}
+const QList<ListenerEntry>& mcolListeners() {
+    return state().listeners;
+}
+
+void SetKeyboardHook() {
+    ModuleState& s = state();
+    if (!s.hook && s.hookCount == 0) {
+        // The hook exists only on the user-interface thread of a running application;
+        // elsewhere the request is counted but no hook is installed.
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread()) {
+            s.hook = new KeyboardHookFilter;
+            app->installEventFilter(s.hook);
+        }
+    }
+    ++s.hookCount;
+}
+
+void RemoveKeyboardHook() {
+    ModuleState& s = state();
+    if (s.hookCount == 0)
+        return;
+    if (!s.hook)
+        return;
+    if (--s.hookCount == 0) {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeEventFilter(s.hook);
+        delete s.hook;
+        s.hook = nullptr;
+    }
+}
+
+bool KeyboardProc(int code, const KeyStroke& stroke) {
+    if (state().inHook)
+        return false;
+    InHookGuard guard;
+    if (code != HC_ACTION)
+        return false;
+    short keyCode = static_cast<short>(stroke.virtualKey);
+    short shift = GetShiftState(stroke.modifiers);
+    if (!stroke.keyUp)
+        DispatchKeyDown(keyCode, shift);
+    else
+        DispatchKeyUp(keyCode, shift);
+    return keyCode == 0;
+}
+
+short GetShiftState(Qt::KeyboardModifiers modifiers) {
+    short shift = 0;
+    if (modifiers & Qt::ControlModifier)
+        shift += 2;
+    if (modifiers & Qt::ShiftModifier)
+        shift += 1;
+    if (modifiers & Qt::AltModifier)
+        shift += 4;
+    return shift;
+}
+
+short GetShiftState() {
+    return GetShiftState(QGuiApplication::queryKeyboardModifiers());
+}
+
+namespace {
+template <typename Raise> void dispatch(Raise raise) {
+    // A copy: a handler may create or destroy listeners while the dispatch runs.
+    const QList<ListenerEntry> entries = state().listeners;
+    for (const ListenerEntry& entry : entries) {
+        if (CKeyboardHook* listener = PtrToListener(entry.address))
+            raise(listener);
+    }
+}
+} // namespace
+
+void DispatchKeyDown(short& KeyCode, short& Shift) {
+    dispatch([&](CKeyboardHook* l) { l->RaiseKeyDown(KeyCode, Shift); });
+}
+
+void DispatchKeyUp(short& KeyCode, short& Shift) {
+    dispatch([&](CKeyboardHook* l) { l->RaiseKeyUp(KeyCode, Shift); });
+}
+
+CKeyboardHook* PtrToListener(quintptr address) {
+    if (address == 0)
+        return nullptr;
+    for (const ListenerEntry& entry : state().listeners)
+        if (entry.address == address)
+            return entry.listener.data();
+    return nullptr;
+}
+
+} // namespace KeyboardHooks
+
+CKeyboardHook::CKeyboardHook(QObject* parent) : QObject(parent) {
+    const auto address = reinterpret_cast<quintptr>(this);
+    key_ = QString::number(address);
+    state().listeners.append({key_, address, QPointer<CKeyboardHook>(this)});
+    KeyboardHooks::SetKeyboardHook();
+}
+
+CKeyboardHook::~CKeyboardHook() {
+    auto& listeners = state().listeners;
+    for (qsizetype i = 0; i < listeners.size(); ++i) {
+        if (listeners[i].key == key_) {
+            listeners.removeAt(i);
+            break;
+        }
+    }
+    KeyboardHooks::RemoveKeyboardHook();
+}
+
+} // namespace vd::pane

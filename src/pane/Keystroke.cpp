@@ -1,0 +1,139 @@
+#include "pane/Keystroke.h"
+
+#include "common/WaitFor.h"
+#include "pane/PaneDocuments.h"
+#include "pane/WebBrowserEx.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDeadlineTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QWidget>
+
+namespace vd::pane {
+
+namespace {
+
+QString keyText(int key, Qt::KeyboardModifiers modifiers) {
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+        if (modifiers & Qt::ControlModifier)
+            return QString(QChar(key - Qt::Key_A + 1)); // the control character
+        const QChar c(key);
+        return QString(modifiers & Qt::ShiftModifier ? c : c.toLower());
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        return QStringLiteral("\r");
+    if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde)
+        return QString(QChar(key));
+    return {};
+}
+
+void sendKey(QWidget* target, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent event(type, key, modifiers, keyText(key, modifiers));
+    QApplication::sendEvent(target, &event);
+}
+
+bool isPdf(const QUrl& url) {
+    return url.path().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+}
+
+void clickInside(QWidget* target) {
+    const QPointF pos(target->width() / 2.0, std::min(target->height() / 3.0, 120.0));
+    const QPointF global = target->mapToGlobal(pos);
+    QMouseEvent press(QEvent::MouseButtonPress, pos, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, pos, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+} // namespace
+
+QWidget* focusedWidgetOf(QWidget* w) {
+    if (!w)
+        return nullptr;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() == w->window())
+        return focus;
+    if (QWidget* inWindow = w->window()->focusWidget())
+        return inWindow;
+    return w;
+}
+
+bool sendKeystrokeAndWait(QWidget* target, int key, Qt::KeyboardModifiers modifiers,
+                          const std::function<bool()>& done, int timeoutMs) {
+    if (!target)
+        return false;
+    target->setFocus(Qt::OtherFocusReason);
+    QPointer<QWidget> receiver = focusedWidgetOf(target);
+    sendKey(receiver, QEvent::KeyPress, key, modifiers);
+    if (receiver)
+        sendKey(receiver, QEvent::KeyRelease, key, modifiers);
+    return vd::waitUntil(done, timeoutMs);
+}
+
+bool copyPaneText(WebBrowserEx& pane, PaneCopy what, int timeoutMs) {
+    QWebEnginePage* page = pane.Document();
+    QClipboard* clipboard = QApplication::clipboard();
+    const QDeadlineTimer deadline(timeoutMs);
+    const bool pdf = isPdf(QUrl(pane.LocationURL()));
+
+    bool clipboardChanged = false;
+    const auto connection =
+        QObject::connect(clipboard, &QClipboard::dataChanged, [&] { clipboardChanged = true; });
+
+    auto remaining = [&] { return int(std::max<qint64>(0, deadline.remainingTime())); };
+    // The focus request: the pane passes it on to the browser.
+    pane.setFocus(Qt::OtherFocusReason);
+
+    bool ok = false;
+    if (what == PaneCopy::Selection) {
+        const bool nothingSelected = !pdf && !page->hasSelection();
+        // Nothing selected: the copy leaves the clipboard alone, so there is nothing to wait
+        // for beyond the keystroke itself (a round trip to the page).
+        if (nothingSelected) {
+            bool processed = false;
+            sendKeystrokeAndWait(
+                &pane, Qt::Key_C, Qt::ControlModifier, [] { return true; }, 0);
+            page->runJavaScript(QStringLiteral("0"),
+                                [&processed](const QVariant&) { processed = true; });
+            vd::waitUntil([&] { return processed; }, remaining());
+            ok = clipboardChanged;
+        } else {
+            ok = sendKeystrokeAndWait(
+                &pane, Qt::Key_C, Qt::ControlModifier, [&] { return clipboardChanged; },
+                remaining());
+        }
+    } else {
+        // One round: select all (waited for by the selection change, bounded), then copy.
+        const int roundMs = pdf ? 700 : remaining();
+        do {
+            clipboardChanged = false;
+            if (pdf)
+                clickInside(focusedWidgetOf(&pane));
+            bool selected = false;
+            const auto selection =
+                QObject::connect(page, &QWebEnginePage::selectionChanged, [&] { selected = true; });
+            sendKeystrokeAndWait(
+                &pane, Qt::Key_A, Qt::ControlModifier, [&] { return selected; },
+                std::min(pdf ? 200 : 2000, remaining()));
+            QObject::disconnect(selection);
+            sendKeystrokeAndWait(
+                &pane, Qt::Key_C, Qt::ControlModifier,
+                [&] { return clipboardChanged && !clipboard->text().isEmpty(); },
+                std::min(roundMs, remaining()));
+            ok = clipboardChanged && !clipboard->text().isEmpty();
+        } while (!ok && pdf && !deadline.hasExpired());
+        if (!ok && !pdf)
+            ok = clipboardChanged;
+    }
+    QObject::disconnect(connection);
+    return ok;
+}
+
+} // namespace vd::pane

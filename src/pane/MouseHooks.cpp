@@ -1,0 +1,285 @@
+#include "pane/MouseHooks.h"
+
+#include "common/Twips.h"
+#include "pane/InputDelivery.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QThread>
+#include <QWidget>
+
+namespace vd::pane {
+
+namespace {
+
+struct ModuleState {
+    QObject* hook = nullptr;
+    int hookCount = 0;
+    bool inHook = false;
+    bool swapped = false;
+    QList<MouseHooks::ListenerEntry> listeners;
+};
+
+ModuleState& state() {
+    static ModuleState s;
+    return s;
+}
+
+class InHookGuard {
+public:
+    InHookGuard() { state().inHook = true; }
+    ~InHookGuard() { state().inHook = false; }
+    InHookGuard(const InHookGuard&) = delete;
+    InHookGuard& operator=(const InHookGuard&) = delete;
+};
+
+bool isThreeButtons(Qt::MouseButton b) {
+    return b == Qt::LeftButton || b == Qt::RightButton || b == Qt::MiddleButton;
+}
+
+class MouseHookFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        MouseHooks::MessageKind kind;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            kind = MouseHooks::MessageKind::Down;
+            break;
+        case QEvent::MouseButtonRelease:
+            kind = MouseHooks::MessageKind::Up;
+            break;
+        case QEvent::MouseButtonDblClick:
+            kind = MouseHooks::MessageKind::DblClick;
+            break;
+        case QEvent::MouseMove:
+            kind = MouseHooks::MessageKind::Move;
+            break;
+        default:
+            return false;
+        }
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || state().inHook)
+            return false;
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (kind != MouseHooks::MessageKind::Move && !isThreeButtons(me->button()))
+            return false;
+        const detail::InputDelivery::Signature sig{event, event->type(), me->timestamp(),
+                                                   int(me->button()), me->globalPosition()};
+        if (delivery_.isPropagation(widget, sig))
+            return false;
+        delivery_.remember(widget, sig);
+
+        MouseHooks::MouseMessage message;
+        message.kind = kind;
+        message.button = me->button();
+        message.buttons = me->buttons();
+        message.modifiers = me->modifiers();
+        message.globalPos = me->globalPosition();
+        message.hwnd = widget;
+        try {
+            return MouseHooks::MouseProc(MouseHooks::HC_ACTION, message);
+        } catch (...) {
+            return false;
+        }
+    }
+
+private:
+    detail::InputDelivery delivery_;
+};
+
+} // namespace
+
+namespace MouseHooks {
+
+QObject* mhHook() {
+    return state().hook;
+}
+int mlngHookCount() {
+    return state().hookCount;
+}
+bool mblnInHook() {
+    return state().inHook;
+}
+const QList<ListenerEntry>& mcolListeners() {
+    return state().listeners;
+}
+bool ButtonsSwapped() {
+    return state().swapped;
+}
+void SetButtonsSwapped(bool swapped) {
+    state().swapped = swapped;
+}
+
+void SetMouseHook() {
+    ModuleState& s = state();
+    if (!s.hook && s.hookCount == 0) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread()) {
+            s.hook = new MouseHookFilter;
+            app->installEventFilter(s.hook);
+        }
+    }
+    ++s.hookCount;
+}
+
+void RemoveMouseHook() {
+    ModuleState& s = state();
+    if (s.hookCount == 0)
+        return;
+    if (!s.hook)
+        return;
+    if (--s.hookCount == 0) {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeEventFilter(s.hook);
+        delete s.hook;
+        s.hook = nullptr;
+    }
+}
+
+bool MouseProc(int code, const MouseMessage& message) {
+    if (state().inHook)
+        return false;
+    InHookGuard guard;
+    if (code != HC_ACTION)
+        return false;
+    bool cancel = false;
+    switch (message.kind) {
+    case MessageKind::DblClick:
+        DispatchDblClick(message, cancel);
+        break;
+    case MessageKind::Down: {
+        short button = GetButtonFromMessage(message.button);
+        DispatchMouseDown(message, cancel, button);
+        break;
+    }
+    case MessageKind::Up: {
+        short button = GetButtonFromMessage(message.button);
+        DispatchMouseUp(message, cancel, button);
+        break;
+    }
+    case MessageKind::Move:
+        DispatchMouseMove(message, cancel);
+        break;
+    case MessageKind::Other:
+        break;
+    }
+    return cancel;
+}
+
+short GetShiftState(Qt::KeyboardModifiers modifiers) {
+    short shift = 0;
+    if (modifiers & Qt::ControlModifier)
+        shift += 2;
+    if (modifiers & Qt::ShiftModifier)
+        shift += 1;
+    if (modifiers & Qt::AltModifier)
+        shift += 4;
+    return shift;
+}
+
+short GetShiftState() {
+    return GetShiftState(QGuiApplication::queryKeyboardModifiers());
+}
+
+short GetButtonFromMessage(Qt::MouseButton button) {
+    const bool swapped = state().swapped;
+    if (button == Qt::LeftButton)
+        return swapped ? 2 : 1;
+    if (button == Qt::RightButton)
+        return swapped ? 1 : 2;
+    return 4;
+}
+
+short GetMouseButtons(Qt::MouseButtons buttons) {
+    const bool swapped = state().swapped;
+    short result = 0;
+    if (buttons & Qt::LeftButton)
+        result += swapped ? 2 : 1;
+    if (buttons & Qt::RightButton)
+        result += swapped ? 1 : 2;
+    if (buttons & Qt::MiddleButton)
+        result += 4;
+    return result;
+}
+
+short GetMouseButtons() {
+    return GetMouseButtons(QGuiApplication::mouseButtons());
+}
+
+namespace {
+template <typename Raise> void dispatch(Raise raise) {
+    const QList<ListenerEntry> entries = state().listeners;
+    for (const ListenerEntry& entry : entries) {
+        if (CMouseHook* listener = PtrToListener(entry.address))
+            raise(listener);
+    }
+}
+
+float toTwips(qreal pixels) {
+    return static_cast<float>(pixels * vd::kTwipsPerPixel);
+}
+} // namespace
+
+void DispatchMouseDown(const MouseMessage& record, bool& cancel, short& Button) {
+    dispatch([&](CMouseHook* l) {
+        short shift = GetShiftState(record.modifiers);
+        float x = toTwips(record.globalPos.x());
+        float y = toTwips(record.globalPos.y());
+        l->RaiseMouseDown(record.hwnd, Button, shift, x, y, cancel);
+    });
+}
+
+void DispatchMouseUp(const MouseMessage& record, bool& cancel, short& Button) {
+    dispatch([&](CMouseHook* l) {
+        short shift = GetShiftState(record.modifiers);
+        float x = toTwips(record.globalPos.x());
+        float y = toTwips(record.globalPos.y());
+        l->RaiseMouseUp(record.hwnd, Button, shift, x, y, cancel);
+    });
+}
+
+void DispatchMouseMove(const MouseMessage& record, bool& cancel) {
+    dispatch([&](CMouseHook* l) {
+        short button = GetMouseButtons(record.buttons);
+        short shift = GetShiftState(record.modifiers);
+        float x = toTwips(record.globalPos.x());
+        float y = toTwips(record.globalPos.y());
+        l->RaiseMouseMove(record.hwnd, button, shift, x, y, cancel);
+    });
+}
+
+void DispatchDblClick(const MouseMessage& record, bool& cancel) {
+    dispatch([&](CMouseHook* l) { l->RaiseDblClick(record.hwnd, cancel); });
+}
+
+CMouseHook* PtrToListener(quintptr address) {
+    if (address == 0)
+        return nullptr;
+    for (const ListenerEntry& entry : state().listeners)
+        if (entry.address == address)
+            return entry.listener.data();
+    return nullptr;
+}
+
+} // namespace MouseHooks
+
+CMouseHook::CMouseHook(QObject* parent) : QObject(parent) {
+    const auto address = reinterpret_cast<quintptr>(this);
+    key_ = QString::number(address);
+    state().listeners.append({key_, address, QPointer<CMouseHook>(this)});
+    MouseHooks::SetMouseHook();
+}
+
+CMouseHook::~CMouseHook() {
+    auto& listeners = state().listeners;
+    for (qsizetype i = 0; i < listeners.size(); ++i) {
+        if (listeners[i].key == key_) {
+            listeners.removeAt(i);
+            break;
+        }
+    }
+    MouseHooks::RemoveMouseHook();
+}
+
+} // namespace vd::pane

@@ -1,0 +1,230 @@
+#include "pane/PaneDocuments.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+
+namespace vd::pane {
+
+void DocumentSchemeHandler::registerScheme() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    QWebEngineUrlScheme scheme(kScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    // Local: web content cannot load these pages; the pane loads them itself.
+    scheme.setFlags(QWebEngineUrlScheme::LocalScheme);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+DocumentSchemeHandler::DocumentSchemeHandler(QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent) {}
+
+bool DocumentSchemeHandler::isInternal(const QUrl& url) {
+    return url.scheme() == QLatin1String(kScheme);
+}
+
+bool DocumentSchemeHandler::isSourceTextFile(const QUrl& url) {
+    return url.isLocalFile() && url.path().endsWith(QLatin1String(".xml"), Qt::CaseInsensitive);
+}
+
+QUrl DocumentSchemeHandler::urlFor(Kind kind, const QUrl& url, const QString& mimeType) {
+    for (auto it = entries_.constBegin(); it != entries_.constEnd(); ++it) {
+        if (it->kind == kind && it->url == url) {
+            entries_[it.key()].mimeType = mimeType;
+            return QUrl(QLatin1String(kScheme) + QLatin1Char(':') + it.key());
+        }
+    }
+    const QString path =
+        (kind == Kind::Source ? QStringLiteral("/source/") : QStringLiteral("/unshown/")) +
+        QString::number(entries_.size() + 1);
+    entries_.insert(path, Entry{kind, url, mimeType});
+    return QUrl(QLatin1String(kScheme) + QLatin1Char(':') + path);
+}
+
+QUrl DocumentSchemeHandler::sourceUrlFor(const QUrl& fileUrl) {
+    return urlFor(Kind::Source, fileUrl, QString());
+}
+
+QUrl DocumentSchemeHandler::unshownUrlFor(const QUrl& url, const QString& mimeType) {
+    return urlFor(Kind::Unshown, url, mimeType);
+}
+
+const DocumentSchemeHandler::Entry* DocumentSchemeHandler::entryFor(const QUrl& url) const {
+    if (!isInternal(url))
+        return nullptr;
+    auto it = entries_.constFind(url.path());
+    return it == entries_.constEnd() ? nullptr : &it.value();
+}
+
+bool DocumentSchemeHandler::isKnown(const QUrl& url) const {
+    return entryFor(url) != nullptr;
+}
+
+QUrl DocumentSchemeHandler::publicUrl(const QUrl& url) const {
+    const Entry* entry = entryFor(url);
+    return entry ? entry->url : url;
+}
+
+QString DocumentSchemeHandler::decodeSourceText(const QByteArray& data) {
+    // A byte-order mark decides; then an XML declaration's encoding; then UTF-8.
+    if (auto bom = QStringConverter::encodingForData(data)) {
+        QStringDecoder decoder(*bom);
+        return decoder.decode(data);
+    }
+    static const QRegularExpression declaration(
+        QStringLiteral("^\\s*<\\?xml[^>]*encoding\\s*=\\s*[\"']([A-Za-z0-9._-]+)[\"']"));
+    const auto match = declaration.match(QString::fromLatin1(data.left(256)));
+    if (match.hasMatch()) {
+        QStringDecoder decoder(match.captured(1).toLatin1().constData());
+        if (decoder.isValid())
+            return decoder.decode(data);
+    }
+    QStringDecoder utf8(QStringConverter::Utf8);
+    return utf8.decode(data);
+}
+
+QString DocumentSchemeHandler::unshownPageHtml(const QUrl& url, const QString& mimeType) {
+    const QString name = url.isLocalFile()          ? QFileInfo(url.toLocalFile()).fileName()
+                         : url.fileName().isEmpty() ? url.toDisplayString()
+                                                    : url.fileName();
+    const QString location = url.isLocalFile() ? url.toLocalFile() : url.toDisplayString();
+    QMimeDatabase db;
+    QMimeType type = db.mimeTypeForName(mimeType);
+    if (!type.isValid() || type.isDefault())
+        type = url.isLocalFile() ? db.mimeTypeForFile(url.toLocalFile()) : db.mimeTypeForUrl(url);
+    const QString typeName = type.isValid() && !type.isDefault() && !type.comment().isEmpty()
+                                 ? type.comment()
+                                 : QStringLiteral("file of an unknown type");
+    const QString typeCode = !mimeType.isEmpty() ? mimeType : type.name();
+
+    QString html;
+    html += QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
+                           "<title>Cannot show %1</title>"
+                           "<style>body{font-family:sans-serif;margin:2em;line-height:1.4}"
+                           "code{word-break:break-all}</style></head><body>\n")
+                .arg(name.toHtmlEscaped());
+    html += QStringLiteral("<h1>This document cannot be shown</h1>\n");
+    html += QStringLiteral("<p>The document pane cannot show <strong>%1</strong> "
+                           "(<code>%2</code>).</p>\n")
+                .arg(name.toHtmlEscaped(), location.toHtmlEscaped());
+    html += QStringLiteral("<p>Why: it is a %1 (%2). The document pane shows web pages, text "
+                           "and XML files, PDF documents and pictures; it has no viewer for "
+                           "this kind of file, so it can neither show it nor read it aloud.</p>\n")
+                .arg(typeName.toHtmlEscaped(), typeCode.toHtmlEscaped());
+    html += QStringLiteral("<p>What you can do: open the file in the program made for it, save "
+                           "or export it as a web page, a text file or a PDF document, and open "
+                           "that copy here.</p>\n</body></html>\n");
+    return html;
+}
+
+void DocumentSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
+    const Entry* entry = entryFor(job->requestUrl());
+    if (!entry) {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    QByteArray body;
+    QByteArray contentType;
+    if (entry->kind == Kind::Source) {
+        QFile file(entry->url.toLocalFile());
+        if (!file.open(QIODevice::ReadOnly)) {
+            job->fail(file.exists() ? QWebEngineUrlRequestJob::RequestDenied
+                                    : QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        body = decodeSourceText(file.readAll()).toUtf8();
+        contentType = "text/plain;charset=utf-8";
+    } else {
+        body = unshownPageHtml(entry->url, entry->mimeType).toUtf8();
+        contentType = "text/html;charset=utf-8";
+    }
+    auto* buffer = new QBuffer(job);
+    buffer->setData(body);
+    buffer->open(QIODevice::ReadOnly);
+    job->reply(contentType, buffer);
+}
+
+bool LocalFilePolicy::allows(const QUrl& documentUrl, const QUrl& requestUrl, int resourceType) {
+    if (!requestUrl.isLocalFile())
+        return true;
+    if (resourceType == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+        return true;
+    if (!documentUrl.isLocalFile())
+        return true; // the engine keeps other origins away from local files itself
+    switch (resourceType) {
+    case QWebEngineUrlRequestInfo::ResourceTypeSubFrame:
+    case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
+    case QWebEngineUrlRequestInfo::ResourceTypeScript:
+    case QWebEngineUrlRequestInfo::ResourceTypeImage:
+    case QWebEngineUrlRequestInfo::ResourceTypeFontResource:
+    case QWebEngineUrlRequestInfo::ResourceTypeSubResource:
+    case QWebEngineUrlRequestInfo::ResourceTypeObject:
+    case QWebEngineUrlRequestInfo::ResourceTypeMedia:
+    case QWebEngineUrlRequestInfo::ResourceTypeFavicon:
+    case QWebEngineUrlRequestInfo::ResourceTypePluginResource:
+        break;
+    default:
+        return false; // fetches, workers, pings and the like
+    }
+    const QString folder = QFileInfo(documentUrl.toLocalFile()).absolutePath();
+    const QString target = QFileInfo(requestUrl.toLocalFile()).absoluteFilePath();
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    return target.startsWith(prefix);
+}
+
+void LocalFilePolicy::interceptRequest(QWebEngineUrlRequestInfo& info) {
+    if (!allows(info.firstPartyUrl(), info.requestUrl(), info.resourceType()))
+        info.block(true);
+}
+
+QWebEngineProfile* createPaneProfile(QObject* parent, DocumentSchemeHandler** handlerOut) {
+    DocumentSchemeHandler::registerScheme();
+    // No storage name: an off-the-record profile that keeps everything in memory.
+    auto* profile = new QWebEngineProfile(parent);
+    profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    profile->setSpellCheckEnabled(false);
+
+    auto* handler = new DocumentSchemeHandler(profile);
+    profile->installUrlSchemeHandler(DocumentSchemeHandler::kScheme, handler);
+    profile->setUrlRequestInterceptor(new LocalFilePolicy(profile));
+
+    QWebEngineSettings* s = profile->settings();
+    // PDF documents show in the engine's viewer.
+    s->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    s->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
+    // Local documents do not reach the network. They may load their own frames and pictures
+    // (which needs file access on), while LocalFilePolicy keeps them to their own folder and
+    // stops scripts from fetching files.
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    // Pages do not open windows, read or write the clipboard, go full screen, capture the
+    // screen, or raise the window.
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
+    s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+    s->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
+    s->setAttribute(QWebEngineSettings::AllowWindowActivationFromJavaScript, false);
+    s->setAttribute(QWebEngineSettings::AllowGeolocationOnInsecureOrigins, false);
+    s->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
+    s->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
+    s->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+    s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, true);
+
+    if (handlerOut)
+        *handlerOut = handler;
+    return profile;
+}
+
+} // namespace vd::pane

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlSchemeHandler>
+
+class QWebEngineProfile;
+
+namespace vd::pane {
+
+// The pane's own URL scheme. It serves two kinds of page for documents that the engine would
+// not show as the reader needs them:
+//  - the source text of an XML file, as plain text, so that select-all and copy give the
+//    file's own markup;
+//  - a page of ours saying that a file cannot be shown, and why, in place of a download.
+// Each such page has a URL of this scheme ("varedida-doc:/source/3"), handed out by the handler
+// for one document; the pane reports the document's own URL instead (publicUrl).
+class DocumentSchemeHandler : public QWebEngineUrlSchemeHandler {
+    Q_OBJECT
+public:
+    static constexpr const char* kScheme = "varedida-doc";
+
+    // Registers the scheme with the engine. Call before the first browser is created; the
+    // pane's constructor does it, and it may be called again.
+    static void registerScheme();
+
+    explicit DocumentSchemeHandler(QObject* parent = nullptr);
+
+    // The page that shows the local file `fileUrl` as its source text.
+    QUrl sourceUrlFor(const QUrl& fileUrl);
+    // The page that says `url` cannot be shown; `mimeType` is the type the engine found.
+    QUrl unshownUrlFor(const QUrl& url, const QString& mimeType);
+    // The document's own URL for a page of this scheme; any other URL unchanged.
+    QUrl publicUrl(const QUrl& url) const;
+    static bool isInternal(const QUrl& url);
+    // True for a URL of this scheme that this handler handed out.
+    bool isKnown(const QUrl& url) const;
+
+    // True for local files that the pane shows as their source text.
+    static bool isSourceTextFile(const QUrl& url);
+
+    void requestStarted(QWebEngineUrlRequestJob* job) override;
+
+    // The text of the page that says a file cannot be shown (HTML).
+    static QString unshownPageHtml(const QUrl& url, const QString& mimeType);
+    // The text of a file that declares or marks its encoding, decoded; UTF-8 otherwise.
+    static QString decodeSourceText(const QByteArray& data);
+
+private:
+    enum class Kind { Source, Unshown };
+    struct Entry {
+        Kind kind;
+        QUrl url;
+        QString mimeType;
+    };
+    QUrl urlFor(Kind kind, const QUrl& url, const QString& mimeType);
+    const Entry* entryFor(const QUrl& internalUrl) const;
+
+    QHash<QString, Entry> entries_; // key: the internal URL's path ("/source/3")
+};
+
+// Keeps opened local documents from reading other local files through scripts: a local
+// document may load the frames, pictures, style sheets, scripts and media that lie in its own
+// folder or below it, but not other local files, and its scripts may not fetch local files.
+class LocalFilePolicy : public QWebEngineUrlRequestInterceptor {
+    Q_OBJECT
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override;
+
+    // The decision on its own: may a document at `documentUrl` load `requestUrl` as a resource
+    // of the given type?
+    static bool allows(const QUrl& documentUrl, const QUrl& requestUrl, int resourceType);
+};
+
+// A private, memory-only browser profile for one pane: the scheme handler and the file policy
+// installed, downloads left to the pane, and the settings a reader of local documents needs.
+QWebEngineProfile* createPaneProfile(QObject* parent, DocumentSchemeHandler** handler);
+
+} // namespace vd::pane

@@ -1,0 +1,598 @@
+#include "pane/WebBrowserEx.h"
+
+#include "common/DataDir.h"
+#include "common/PropertyStore.h"
+#include "common/Twips.h"
+#include "pane/APIWin.h"
+#include "pane/KeyboardHooks.h"
+#include "pane/Keystroke.h"
+#include "pane/MouseHooks.h"
+#include "pane/PaneDocuments.h"
+#include "pane/PanePage.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineHistory>
+#include <QWebEngineHttpRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+namespace vd::pane {
+
+namespace {
+
+// The stored properties, in the order they are written and read.
+const char* const kPopupWindowAllowed = "PopupWindowAllowed";
+const char* const kOpenHomePageAtStart = "OpenHomePageAtStart";
+const char* const kAddressBarVisible = "AddressBarVisible";
+const char* const kStatusBarVisible = "StatusBarVisible";
+const char* const kMouseEventEnabled = "MouseEventEnabled";
+const char* const kKeyboardEventEnabled = "KeyboardEventEnabled";
+
+// Design placement of the parts, in twips: left, top, width, height.
+constexpr int kAddressDesign[4] = {240, 120, 3255, 300};
+constexpr int kGoDesign[4] = {3600, 120, 975, 300};
+constexpr int kBrowserDesign[4] = {240, 840, 3495, 2055};
+constexpr int kGapTwips = 50;
+
+QRect designRect(const int (&r)[4]) {
+    return QRect(vd::twipsToPixels(r[0]), vd::twipsToPixels(r[1]), vd::twipsToPixels(r[2]),
+                 vd::twipsToPixels(r[3]));
+}
+
+// The URL of an address as the user or the program gives it: a full path, a file URL, a web
+// address with or without its scheme, "about:blank".
+QUrl urlFromText(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    return QUrl::fromUserInput(trimmed, QDir::currentPath(), QUrl::AssumeLocalFile);
+}
+
+void readBool(const vd::PropertyStore& store, const char* key, bool& value) {
+    const QVariant v = store.read(QLatin1String(key), true);
+    if (v.canConvert<bool>())
+        value = v.toBool();
+}
+
+} // namespace
+
+WebBrowserEx::WebBrowserEx(QWidget* parent) : QWidget(parent) {
+    profile_ = createPaneProfile(this, &handler_);
+
+    cboURL = new QComboBox(this);
+    cboURL->setObjectName(QStringLiteral("cboURL"));
+    cboURL->setEditable(true);
+    cboURL->setInsertPolicy(QComboBox::NoInsert);
+    cboURL->setGeometry(designRect(kAddressDesign));
+
+    cmdGo = new QPushButton(QStringLiteral("GO"), this);
+    cmdGo->setObjectName(QStringLiteral("cmdGo"));
+    cmdGo->setGeometry(designRect(kGoDesign));
+
+    WB = new QWebEngineView(this);
+    WB->setObjectName(QStringLiteral("WB"));
+    page_ = new PanePage(profile_, handler_, this);
+    WB->setPage(page_);
+    WB->setGeometry(designRect(kBrowserDesign));
+
+    findBar_ = new QLineEdit(this);
+    findBar_->setObjectName(QStringLiteral("findBar"));
+    findBar_->setPlaceholderText(QStringLiteral("Find in the document (Enter: next, Esc: close)"));
+    findBar_->setClearButtonEnabled(true);
+    findBar_->hide();
+
+    resize(vd::twipsToPixels(kBrowserDesign[0] + kBrowserDesign[2] + 240),
+           vd::twipsToPixels(kBrowserDesign[1] + kBrowserDesign[3] + 120));
+
+    // The browser first: a focus request on the control lands in the browser.
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(WB);
+    setTabOrder(WB, cboURL);
+    setTabOrder(cboURL, cmdGo);
+
+    connect(cmdGo, &QPushButton::clicked, this, [this] { goAction(); });
+    connect(cboURL, &QComboBox::activated, this, [this](int) { goAction(); });
+    cboURL->lineEdit()->installEventFilter(this);
+    findBar_->installEventFilter(this);
+    connect(findBar_, &QLineEdit::returnPressed, this,
+            [this] { page_->findText(findBar_->text()); });
+
+    connect(page_, &PanePage::navigationRequested, this, &WebBrowserEx::onNavigationRequested);
+    connect(page_, &QWebEnginePage::loadingChanged, this, &WebBrowserEx::onLoadingChanged);
+    connect(page_, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        emit NavigateComplete2(page_, page_->publicUrl(url).toString());
+    });
+    connect(page_, &PanePage::frameNavigated, this,
+            [this](const QUrl& url) { emit NavigateComplete2(page_, url.toString()); });
+    connect(page_, &PanePage::frameCompleted, this,
+            [this](const QUrl& url) { onDocumentComplete(false, url); });
+    connect(page_, &QWebEnginePage::titleChanged, this,
+            [this](const QString&) { emit TitleChange(LocationTitle()); });
+    connect(profile_, &QWebEngineProfile::downloadRequested, this,
+            &WebBrowserEx::onDownloadRequested);
+
+    layoutParts();
+}
+
+WebBrowserEx::~WebBrowserEx() {
+    // Terminate: the listener first, then the browser, its page, and last the profile.
+    KeyboardEvent.reset();
+    MouseEvent.reset();
+    if (frmTopParent)
+        frmTopParent->removeEventFilter(this);
+    delete WB;
+    WB = nullptr;
+    delete page_;
+    page_ = nullptr;
+}
+
+// --- property store -----------------------------------------------------------------------
+
+void WebBrowserEx::ReadProperties(const vd::PropertyStore& store, bool userMode) {
+    readBool(store, kPopupWindowAllowed, popupWindowAllowed_);
+    readBool(store, kOpenHomePageAtStart, openHomePageAtStart_);
+    readBool(store, kAddressBarVisible, addressBarVisible_);
+    readBool(store, kStatusBarVisible, statusBarVisible_);
+    readBool(store, kMouseEventEnabled, mouseEventEnabled_);
+    readBool(store, kKeyboardEventEnabled, keyboardEventEnabled_);
+    bookkeeping_.clearPending();
+    if (!userMode)
+        return;
+    runMode_ = true;
+    bindTopParent();
+}
+
+void WebBrowserEx::WriteProperties(vd::PropertyStore& store) const {
+    store.write(QLatin1String(kPopupWindowAllowed), popupWindowAllowed_, true);
+    store.write(QLatin1String(kOpenHomePageAtStart), openHomePageAtStart_, true);
+    store.write(QLatin1String(kAddressBarVisible), addressBarVisible_, true);
+    store.write(QLatin1String(kStatusBarVisible), statusBarVisible_, true);
+    store.write(QLatin1String(kMouseEventEnabled), mouseEventEnabled_, true);
+    store.write(QLatin1String(kKeyboardEventEnabled), keyboardEventEnabled_, true);
+    const_cast<WebBrowserEx*>(this)->changed_.clear();
+}
+
+void WebBrowserEx::markChanged(const QString& name) {
+    if (!changed_.contains(name))
+        changed_.append(name);
+}
+
+// --- properties ---------------------------------------------------------------------------
+
+QWidget* WebBrowserEx::TopParent() {
+    if (mobjTopParent)
+        return mobjTopParent;
+    QWidget* w = parentWidget();
+    while (w && !w->isWindow())
+        w = w->parentWidget();
+    mobjTopParent = w;
+    return w;
+}
+
+void WebBrowserEx::setPopupWindowAllowed(bool value) {
+    popupWindowAllowed_ = value;
+    markChanged(QLatin1String(kPopupWindowAllowed));
+}
+
+void WebBrowserEx::setOpenHomePageAtStart(bool value) {
+    openHomePageAtStart_ = value;
+    markChanged(QLatin1String(kOpenHomePageAtStart));
+}
+
+void WebBrowserEx::setAddressBarVisible(bool value) {
+    addressBarVisible_ = value;
+    cmdGo->setVisible(value);
+    cboURL->setVisible(value);
+    layoutParts();
+    markChanged(QLatin1String(kAddressBarVisible));
+}
+
+void WebBrowserEx::setStatusBarVisible(bool value) {
+    statusBarVisible_ = value;
+    layoutParts();
+    markChanged(QLatin1String(kStatusBarVisible));
+}
+
+void WebBrowserEx::setKeyboardEventEnabled(bool value) {
+    keyboardEventEnabled_ = value;
+    markChanged(QLatin1String(kKeyboardEventEnabled));
+    if (!runMode_)
+        return;
+    if (value) {
+        if (!KeyboardEvent)
+            attachKeyboardListener();
+    } else {
+        KeyboardEvent.reset();
+    }
+}
+
+void WebBrowserEx::attachKeyboardListener() {
+    // The pane's key events (KeyDown/KeyUp of the listener) are handled by the pane's input
+    // events; the listener's presence is what installs the program's keyboard hook.
+    KeyboardEvent = std::make_unique<CKeyboardHook>();
+}
+
+QWebEnginePage* WebBrowserEx::Document() const {
+    return page_;
+}
+
+QString WebBrowserEx::LocationName() const {
+    const QString title = LocationTitle();
+    if (!title.isEmpty())
+        return title;
+    return LocationURL();
+}
+
+QString WebBrowserEx::LocationTitle() const {
+    if (!page_)
+        return {};
+    const QString title = page_->title();
+    // Without a title of its own the engine reports the page's URL; report the document's.
+    if (title == page_->url().toString() || title == page_->url().toDisplayString())
+        return page_->publicUrl().toString();
+    return title;
+}
+
+QString WebBrowserEx::LocationURL() const {
+    if (!page_)
+        return {};
+    const QUrl url = page_->publicUrl();
+    return url.isEmpty() ? QString() : url.toString();
+}
+
+QWidget* WebBrowserEx::hWndBrowser() {
+    if (!mhWndBrowser)
+        handleSearch();
+    return mhWndBrowser;
+}
+
+QWidget* WebBrowserEx::hWndAddressBar() const {
+    return cboURL;
+}
+QWidget* WebBrowserEx::hWndGoButton() const {
+    return cmdGo;
+}
+
+QUrl WebBrowserEx::homePageUrl() {
+    return QUrl::fromLocalFile(vd::dataDir() + QStringLiteral("pane/home.html"));
+}
+
+QUrl WebBrowserEx::searchPageUrl() {
+    return QUrl::fromLocalFile(vd::dataDir() + QStringLiteral("pane/search.html"));
+}
+
+void WebBrowserEx::setSaveFileChooser(std::function<QString(const QString&)> chooser) {
+    saveFileChooser_ = std::move(chooser);
+}
+
+// --- methods ------------------------------------------------------------------------------
+
+void WebBrowserEx::browserNavigate(const QUrl& url, const QVariant& postData,
+                                   const QVariant& headers) {
+    if (!url.isValid() || url.isEmpty())
+        return;
+    if (postData.isNull() && headers.isNull()) {
+        page_->loadDocument(url);
+        return;
+    }
+    QWebEngineHttpRequest request(url, postData.isNull() ? QWebEngineHttpRequest::Get
+                                                         : QWebEngineHttpRequest::Post);
+    if (!postData.isNull())
+        request.setPostData(postData.toByteArray());
+    const QStringList lines =
+        headers.toString().split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon > 0)
+            request.setHeader(line.left(colon).trimmed().toLatin1(),
+                              line.mid(colon + 1).trimmed().toLatin1());
+    }
+    page_->load(request);
+}
+
+void WebBrowserEx::Navigate(const QString& URL, const QVariant&, const QVariant&,
+                            const QVariant& PostData, const QVariant& Headers) {
+    bookkeeping_.clearPending();
+    browserNavigate(urlFromText(URL), PostData, Headers);
+}
+
+void WebBrowserEx::Navigate2(const QVariant& URL, const QVariant&, const QVariant&,
+                             const QVariant& PostData, const QVariant& Headers) {
+    bookkeeping_.clearPending();
+    const QUrl url = URL.canConvert<QUrl>() && URL.typeId() == QMetaType::QUrl
+                         ? URL.toUrl()
+                         : urlFromText(URL.toString());
+    browserNavigate(url, PostData, Headers);
+}
+
+void WebBrowserEx::GoHome() {
+    bookkeeping_.clearPending();
+    browserNavigate(homePageUrl());
+}
+
+void WebBrowserEx::GoSearch() {
+    browserNavigate(searchPageUrl());
+}
+void WebBrowserEx::GoBack() {
+    page_->triggerAction(QWebEnginePage::Back);
+}
+void WebBrowserEx::GoForward() {
+    page_->triggerAction(QWebEnginePage::Forward);
+}
+void WebBrowserEx::StopNavigation() {
+    page_->triggerAction(QWebEnginePage::Stop);
+}
+
+void WebBrowserEx::Refresh() {
+    bookkeeping_.clearPending();
+    page_->triggerAction(QWebEnginePage::Reload);
+}
+
+void WebBrowserEx::Refresh2(const QVariant& Level) {
+    bookkeeping_.clearPending();
+    // Level 3 is the complete refresh, which bypasses the cache.
+    page_->triggerAction(Level.toInt() == 3 ? QWebEnginePage::ReloadAndBypassCache
+                                            : QWebEnginePage::Reload);
+}
+
+void WebBrowserEx::Copy() {
+    QApplication::clipboard()->clear();
+    page_->triggerAction(QWebEnginePage::Copy);
+}
+
+void WebBrowserEx::Cut() {
+    QApplication::clipboard()->clear();
+    page_->triggerAction(QWebEnginePage::Cut);
+}
+
+void WebBrowserEx::Paste() {
+    page_->triggerAction(QWebEnginePage::Paste);
+}
+void WebBrowserEx::SelectAll() {
+    page_->triggerAction(QWebEnginePage::SelectAll);
+}
+void WebBrowserEx::FindFiles() {
+    showFindBar();
+}
+
+void WebBrowserEx::FindText() {
+    QWidget* browser = hWndBrowser();
+    if (!browser)
+        browser = WB;
+    sendKeystrokeAndWait(
+        browser, Qt::Key_F, Qt::ControlModifier, [this] { return findBar_->isVisible(); }, 2000);
+}
+
+void WebBrowserEx::showFindBar() {
+    findBar_->show();
+    layoutParts();
+    findBar_->raise();
+    findBar_->setFocus(Qt::ShortcutFocusReason);
+    findBar_->selectAll();
+}
+
+void WebBrowserEx::Save() {
+    const QString location = LocationURL();
+    if (location.isEmpty())
+        return;
+    const QUrl url = page_->publicUrl();
+    QString suggested = url.isLocalFile() ? QFileInfo(url.toLocalFile()).fileName()
+                                          : LocationTitle() + QStringLiteral(".html");
+    suggested = QDir::home().filePath(suggested);
+    const QString path =
+        saveFileChooser_ ? saveFileChooser_(suggested)
+                         : QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), suggested);
+    if (path.isEmpty())
+        return;
+    if (url.isLocalFile()) {
+        // The document as it is on disk (an XML file as its markup, a PDF as the PDF).
+        if (QFileInfo(path).absoluteFilePath() == QFileInfo(url.toLocalFile()).absoluteFilePath())
+            return;
+        QFile::remove(path);
+        QFile::copy(url.toLocalFile(), path);
+        return;
+    }
+    page_->save(path, QWebEngineDownloadRequest::SingleHtmlSaveFormat);
+}
+
+// --- layout -------------------------------------------------------------------------------
+
+void WebBrowserEx::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutParts();
+}
+
+void WebBrowserEx::layoutParts() {
+    WB->raise();
+    if (addressBarVisible_) {
+        const int widthTw = vd::pixelsToTwips(width());
+        const int heightTw = vd::pixelsToTwips(height());
+        const int goLeftTw = widthTw - vd::pixelsToTwips(cmdGo->width());
+        cmdGo->move(vd::twipsToPixels(goLeftTw), 0);
+        cboURL->setGeometry(0, 0, std::max(0, vd::twipsToPixels(goLeftTw - kGapTwips)),
+                            cboURL->height());
+        const int browserTopTw = vd::pixelsToTwips(cboURL->height()) + kGapTwips;
+        WB->setGeometry(0, vd::twipsToPixels(browserTopTw), width(),
+                        std::max(0, vd::twipsToPixels(heightTw - browserTopTw)));
+    }
+    if (findBar_->isVisible()) {
+        const QRect area = WB->geometry();
+        const int h = findBar_->sizeHint().height();
+        findBar_->setGeometry(area.left(), area.bottom() + 1 - h, area.width(), h);
+        findBar_->raise();
+    }
+}
+
+// --- address box and GO -------------------------------------------------------------------
+
+void WebBrowserEx::goAction() {
+    const QString text = cboURL->currentText();
+    if (text.isEmpty())
+        return;
+    browserNavigate(urlFromText(text));
+}
+
+// --- events of the browser ----------------------------------------------------------------
+
+void WebBrowserEx::onNavigationRequested(const QUrl& url, int type, bool isMainFrame,
+                                         bool& cancel) {
+    currentNavigationTopLevel_ = isMainFrame;
+    currentNavigationType_ = type;
+    bookkeeping_.beforeNavigate(isMainFrame, url.toString(), QString(), cancel);
+}
+
+void WebBrowserEx::onLoadingChanged(const QWebEngineLoadingInfo& info) {
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        busy_ = true;
+        break;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        // A failed load shows the engine's error page, which completes like a document.
+        busy_ = false;
+        onDocumentComplete(true, page_->publicUrl(info.url()));
+        break;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        // Cancelled, stopped, or turned into a download: no document completed.
+        busy_ = false;
+        break;
+    }
+}
+
+void WebBrowserEx::onDocumentComplete(bool topLevel, const QUrl& url) {
+    if (runMode_ && !mhWndBrowser)
+        handleSearch();
+    bookkeeping_.documentComplete(topLevel, url.toString());
+}
+
+void WebBrowserEx::handleSearch() {
+    if (QWidget* browser = APIWin::FindBrowserWindow(this)) {
+        if (browser != mhWndBrowser) {
+            mhWndBrowser = browser;
+            browser->installEventFilter(this);
+        }
+    }
+    if (!mhWndAddressEdit)
+        mhWndAddressEdit = cboURL->lineEdit();
+}
+
+void WebBrowserEx::onDownloadRequested(QWebEngineDownloadRequest* download) {
+    if (download->page() != page_)
+        return;
+    if (download->isSavePageDownload())
+        return; // the pane's own Save
+    // A document the engine cannot show: a page of ours says so, in place of a download.
+    const QUrl url = page_->publicUrl(download->url());
+    const QString mimeType = download->mimeType();
+    download->cancel();
+    page_->load(handler_->unshownUrlFor(url, mimeType));
+}
+
+void WebBrowserEx::setAddressText(const QString& url) {
+    cboURL->setEditText(url);
+}
+
+void WebBrowserEx::raiseNewDocumentStart(const QString& url, bool isTargetedToFrame,
+                                         const QString& targetFrameName, bool& cancel) {
+    emit NewDocumentStart(page_, url, isTargetedToFrame, targetFrameName, cancel);
+}
+
+void WebBrowserEx::raiseBeforeNavigate2(const QString& url, bool& cancel) {
+    QVariant flags(currentNavigationType_);
+    QVariant targetFrameName{QString()};
+    QVariant postData;
+    QVariant headers;
+    emit BeforeNavigate2(page_, url, flags, targetFrameName, postData, headers, cancel);
+}
+
+void WebBrowserEx::raiseDocumentComplete(const QString& url) {
+    emit DocumentComplete(page_, url);
+}
+
+void WebBrowserEx::addToAddressList(const QString& url) {
+    // Inserting the first entry would make it the current one and replace the typed text.
+    const QString text = cboURL->currentText();
+    APIWin::AddUniqueItem(cboURL, url, 0);
+    if (cboURL->currentText() != text)
+        cboURL->setEditText(text);
+}
+
+void WebBrowserEx::raiseNewDocumentComplete(const QString& url, bool isTargetedToFrame,
+                                            const QString& targetFrameName) {
+    emit NewDocumentComplete(page_, url, isTargetedToFrame, targetFrameName);
+}
+
+// --- containing window and first activation ---------------------------------------------
+
+void WebBrowserEx::bindTopParent() {
+    mobjTopParent = nullptr;
+    QWidget* top = TopParent();
+    if (top == frmTopParent)
+        return;
+    if (frmTopParent)
+        frmTopParent->removeEventFilter(this);
+    frmTopParent = top;
+    mhWndTopParent = top;
+    if (top)
+        top->installEventFilter(this);
+}
+
+void WebBrowserEx::onFirstActivation() {
+    if (activated_)
+        return;
+    activated_ = true;
+    bool cancel = false;
+    emit IntializeBeforeGoHome(cancel);
+    if (!cancel)
+        GoHome();
+    if (keyboardEventEnabled_)
+        attachKeyboardListener();
+}
+
+bool WebBrowserEx::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange && runMode_)
+        bindTopParent();
+    return QWidget::event(event);
+}
+
+bool WebBrowserEx::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == frmTopParent && event->type() == QEvent::WindowActivate) {
+        if (!activated_)
+            onFirstActivation();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == cboURL->lineEdit() &&
+        (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        // Enter in the address box navigates; the box never gets the key.
+        goAction();
+        return true;
+    }
+    if (watched == findBar_ && key->key() == Qt::Key_Escape) {
+        findBar_->hide();
+        page_->findText(QString());
+        WB->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    if (watched == mhWndBrowser && key->key() == Qt::Key_F &&
+        (key->modifiers() & Qt::ControlModifier)) {
+        showFindBar();
+        return true;
+    }
+    return false;
+}
+
+} // namespace vd::pane

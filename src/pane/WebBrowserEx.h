@@ -1,0 +1,234 @@
+#pragma once
+
+#include "pane/NavigationBookkeeping.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QWebEngineDownloadRequest;
+class QWebEngineLoadingInfo;
+class QWebEnginePage;
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace vd {
+class PropertyStore;
+}
+
+namespace vd::pane {
+
+class CKeyboardHook;
+class CMouseHook;
+class DocumentSchemeHandler;
+class PanePage;
+
+// The document pane: a browser (`WB`, a QWebEngineView) under an address box (`cboURL`) and a
+// "GO" button (`cmdGo`). It keeps six stored properties, lays its parts out in twips, tells the
+// navigation that begins a new document apart from the frame and redirect navigations that
+// follow it, and raises 27 events for its host. Events are synchronous (connect directly);
+// by-reference parameters are read back after the handlers ran.
+//
+// "Documents" in the events are the page (QWebEnginePage) that shows them; the engine does not
+// expose frame objects, so a frame's events carry the same page. Window handles are widgets.
+class WebBrowserEx : public QWidget, private NavigationBookkeeping::Events {
+    Q_OBJECT
+public:
+    explicit WebBrowserEx(QWidget* parent = nullptr);
+    ~WebBrowserEx() override;
+
+    // The property store: read (load) and write (save), six Boolean keys, default True.
+    // `userMode` is true when the control runs in the program (the pane's run mode).
+    void ReadProperties(const vd::PropertyStore& store, bool userMode = true);
+    void WriteProperties(vd::PropertyStore& store) const;
+    // Names of the properties set since the last WriteProperties ("marked changed").
+    QStringList changedProperties() const { return changed_; }
+
+    // --- properties ---
+    QWidget* TopParent();
+    QString TargetFrameName() const { return bookkeeping_.targetFrameName(); }
+    bool PopupWindowAllowed() const { return popupWindowAllowed_; }
+    void setPopupWindowAllowed(bool value);
+    QPushButton* GoButton() const { return cmdGo; }
+    QComboBox* AddressBox() const { return cboURL; }
+    QString ClickedURL() const { return clickedUrl_; }
+    bool AddressBarVisible() const { return addressBarVisible_; }
+    void setAddressBarVisible(bool value);
+    bool StatusBarVisible() const { return statusBarVisible_; }
+    void setStatusBarVisible(bool value);
+    bool KeyboardEventEnabled() const { return keyboardEventEnabled_; }
+    void setKeyboardEventEnabled(bool value);
+    void EnsureResize() { layoutParts(); }
+    QString StatusText() const { return statusText_; }
+    void setStatusText(const QString& text) { statusText_ = text; }
+    QWebEngineView* Webbrowser() const { return WB; }
+    QWebEnginePage* Document() const;
+    bool Busy() const { return busy_; }
+    void GoBack();
+    void GoForward();
+    void GoHome();
+    void GoSearch();
+    QString LocationName() const;
+    QString LocationTitle() const;
+    QString LocationURL() const;
+    // `flags` and `TargetFrameName` are accepted and not used by this engine; `PostData` (bytes)
+    // makes the request a POST; `Headers` is text of "Name: value" lines.
+    void Navigate(const QString& URL, const QVariant& flags = {},
+                  const QVariant& TargetFrameName = {}, const QVariant& PostData = {},
+                  const QVariant& Headers = {});
+    void Navigate2(const QVariant& URL, const QVariant& flags = {},
+                   const QVariant& TargetFrameName = {}, const QVariant& PostData = {},
+                   const QVariant& Headers = {});
+    void StopNavigation();
+    void Refresh();
+    void Refresh2(const QVariant& Level = {});
+    void Copy();
+    void Cut();
+    void Paste();
+    void SelectAll();
+    // Shows the pane's find bar.
+    void FindFiles();
+    // Gives the browser the focus and sends it Ctrl+F, which opens the find bar.
+    void FindText();
+    // Asks where to save the shown document and saves it there (a local file is copied as it
+    // is; other documents are saved as the engine saves pages).
+    void Save();
+    bool OpenHomePageAtStart() const { return openHomePageAtStart_; }
+    void setOpenHomePageAtStart(bool value);
+    QWidget* hwnd() { return this; }
+    QWidget* hWndBrowser();
+    QWidget* hWndAddressBar() const;
+    QWidget* hWndGoButton() const;
+
+    // The pane's home page and search page (shipped in the program's data folder).
+    static QUrl homePageUrl();
+    static QUrl searchPageUrl();
+
+    // Replaces the save dialog (tests): returns the chosen path, empty for none.
+    void setSaveFileChooser(std::function<QString(const QString& suggestedPath)> chooser);
+
+    // State for the host and tests.
+    QString pendingUrl() const { return bookkeeping_.pendingUrl(); }
+    QString documentUrl() const { return bookkeeping_.documentUrl(); }
+    bool runMode() const { return runMode_; }
+    bool activated() const { return activated_; }
+    CKeyboardHook* keyboardListener() const { return KeyboardEvent.get(); }
+    QLineEdit* findBar() const { return findBar_; }
+
+signals:
+    void IntializeBeforeGoHome(bool& cancel);
+    void StatusTextChange(const QString& Text);
+    void TitleChange(const QString& Text);
+    void NewDocumentStart(QWebEnginePage* WebDoc, const QString& URL, bool IsTargetedToFrame,
+                          const QString& TargetFrameName, bool& cancel);
+    void NewDocumentComplete(QWebEnginePage* WebDoc, const QString& URL, bool IsTargetedToFrame,
+                             const QString& TargetFrameName);
+    void BeforeNavigate2(QWebEnginePage* WebDoc, const QString& URL, QVariant& flags,
+                         QVariant& TargetFrameName, QVariant& PostData, QVariant& Headers,
+                         bool& cancel);
+    void NavigateComplete2(QWebEnginePage* WebDoc, const QString& URL);
+    void DocumentComplete(QWebEnginePage* WebDoc, const QString& URL);
+    void BeforeNewWindow2(const QString& URL, QObject*& NewBrowser, bool& cancel);
+    void UserControlMouseUp(QWidget* Control, QWidget* hwnd, short& Button, short& Shift, float& X,
+                            float& Y, bool& cancel);
+    void UserControlMouseMove(QWidget* Control, QWidget* hwnd, short& Button, short& Shift,
+                              float& X, float& Y, bool& cancel);
+    void UserControlMouseDown(QWidget* Control, QWidget* hwnd, short& Button, short& Shift,
+                              float& X, float& Y, bool& cancel);
+    void WebBrowserDblClick(bool& cancel);
+    void WebBrowserMouseUp(short& Button, short& Shift, float& X, float& Y, bool& cancel);
+    void WebBrowserMouseMove(short& Button, short& Shift, float& X, float& Y, bool& cancel);
+    void WebBrowserMouseDown(short& Button, short& Shift, float& X, float& Y, bool& cancel);
+    void WebBrowserMouseDownContextMenu(bool IsMouseOnLink, const QString& URL,
+                                        const QString& SelText, bool& cancel);
+    void WebBrowserMouseUpContextMenu(bool IsMouseOnLink, const QString& URL,
+                                      const QString& SelText, bool& cancel);
+    void WebBrowserKeyDown(short& KeyCode, short& Shift);
+    void WebBrowserKeyUp(short& KeyCode, short& Shift);
+    void GoButtonKeyDown(short& KeyCode, short& Shift);
+    void GoButtonKeyUp(short& KeyCode, short& Shift);
+    void AddressBarContextMenu(bool& cancel);
+    void AddressBarKeyDown(short& KeyCode, short& Shift);
+    void AddressBarKeyUp(short& KeyCode, short& Shift);
+    void StatusBarKeyDown(short& KeyCode, short& Shift);
+    void StatusBarKeyUp(short& KeyCode, short& Shift);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    // NavigationBookkeeping::Events
+    void setAddressText(const QString& url) override;
+    void raiseNewDocumentStart(const QString& url, bool isTargetedToFrame,
+                               const QString& targetFrameName, bool& cancel) override;
+    void raiseBeforeNavigate2(const QString& url, bool& cancel) override;
+    void raiseDocumentComplete(const QString& url) override;
+    void addToAddressList(const QString& url) override;
+    void raiseNewDocumentComplete(const QString& url, bool isTargetedToFrame,
+                                  const QString& targetFrameName) override;
+
+    void layoutParts();
+    void markChanged(const QString& name);
+    void goAction();
+    void browserNavigate(const QUrl& url, const QVariant& postData = {},
+                         const QVariant& headers = {});
+    void onNavigationRequested(const QUrl& url, int type, bool isMainFrame, bool& cancel);
+    void onLoadingChanged(const QWebEngineLoadingInfo& info);
+    void onDocumentComplete(bool topLevel, const QUrl& url);
+    void onDownloadRequested(QWebEngineDownloadRequest* download);
+    void handleSearch();
+    void bindTopParent();
+    void onFirstActivation();
+    void attachKeyboardListener();
+    void showFindBar();
+
+    // Constituents.
+    QComboBox* cboURL = nullptr;
+    QPushButton* cmdGo = nullptr;
+    QWebEngineView* WB = nullptr;
+    QLineEdit* findBar_ = nullptr;
+
+    QWebEngineProfile* profile_ = nullptr;
+    DocumentSchemeHandler* handler_ = nullptr;
+    PanePage* page_ = nullptr;
+    NavigationBookkeeping bookkeeping_{*this};
+
+    // Stored properties.
+    bool popupWindowAllowed_ = true;
+    bool openHomePageAtStart_ = true;
+    bool addressBarVisible_ = true;
+    bool statusBarVisible_ = true;
+    bool mouseEventEnabled_ = true;
+    bool keyboardEventEnabled_ = true;
+    QStringList changed_;
+
+    // Run-time state.
+    QString statusText_;
+    QString clickedUrl_;
+    QPointer<QWidget> mhWndTopParent;
+    QPointer<QWidget> mhWndBrowser;
+    QPointer<QWidget> mhWndAddressEdit;
+    QPointer<QWidget> mobjTopParent;
+    QPointer<QWidget> frmTopParent;
+    bool runMode_ = false;
+    bool activated_ = false;
+    bool busy_ = false;
+    std::unique_ptr<CKeyboardHook> KeyboardEvent;
+    std::unique_ptr<CMouseHook> MouseEvent;
+
+    // The navigation being reported: its engine values for BeforeNavigate2.
+    bool currentNavigationTopLevel_ = true;
+    int currentNavigationType_ = 0;
+    std::function<QString(const QString&)> saveFileChooser_;
+};
+
+} // namespace vd::pane
