@@ -321,6 +321,13 @@ qint64 SpVoice::playedUSecs() const {
     return sink_ ? sink_->processedUSecs() : 0;
 }
 
+qint64 SpVoice::sinkUSecsAt(int streamNumber, qint64 streamPosition) const {
+    const auto start = startUSecs_.find(streamNumber);
+    if (!sink_ || start == startUSecs_.end())
+        return -1;
+    return start->second + sink_->format().durationForBytes(streamPosition);
+}
+
 void SpVoice::openSink(const QAudioDevice& device, int type) {
     const QAudioFormat format = audioFormat(type);
     if (!device.isFormatSupported(format))
@@ -371,6 +378,7 @@ void SpVoice::purge() {
     queue_->purge(lastStream_);
     streams_.clear();
     streamStart_.clear();
+    startUSecs_.clear();
     streamTarget_.clear();
     firstAudio_.clear();
     pending_.clear();
@@ -382,6 +390,7 @@ void SpVoice::purge() {
 void SpVoice::finishStream(int stream) {
     streams_.erase(stream);
     streamStart_.erase(stream);
+    startUSecs_.erase(stream);
     streamTarget_.erase(stream);
     firstAudio_.erase(stream);
 }
@@ -475,6 +484,7 @@ void SpVoice::pump() {
                 room = sink_->bytesFree() / frame * frame;
             }
             streamStart_[item.stream] = written_;
+            startUSecs_[item.stream] = sink_->format().durationForBytes(written_);
         }
         if (item.kind != QueueItem::Kind::Audio) {
             pending_.push_back({written_, current_});
@@ -492,6 +502,8 @@ void SpVoice::pump() {
         const qint64 accepted = io_->write(item.pcm.constData() + currentOffset_, n);
         if (accepted <= 0)
             break;
+        if (tap_)
+            tap_(item.stream, item.pcm.mid(currentOffset_, accepted));
         if (firstAudio_.insert(item.stream).second)
             emit FirstAudioAccepted(item.stream);
         written_ += accepted;

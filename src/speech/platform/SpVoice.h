@@ -9,6 +9,7 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -78,6 +79,12 @@ public:
     bool isPaused() const { return paused_; }
     qint64 playedUSecs() const;
     qint64 bytesAccepted() const { return written_; }
+    // The sink's clock (microseconds) at a stream position given by an event.
+    qint64 sinkUSecsAt(int streamNumber, qint64 streamPosition) const;
+    // Receives a copy of every byte of speech audio the sink accepts (not the silence
+    // written while waiting), with its stream number; for checking what is played.
+    using AudioTap = std::function<void(int streamNumber, const QByteArray& pcm)>;
+    void setAudioTap(AudioTap tap) { tap_ = std::move(tap); }
 
 signals:
     // Emitted when the sink accepts the first bytes of a stream's audio (benchmarks).
@@ -134,6 +141,8 @@ private:
     bool paused_ = false;
     quint64 generation_ = 0; // bumped by every purge
     QTimer* timer_ = nullptr;
+    AudioTap tap_;
+    std::map<int, qint64> startUSecs_; // sink clock at each stream's start
 };
 
 } // namespace speech

@@ -1,0 +1,165 @@
+// Speech platform benchmark: time from Speak to the first audio the sink accepts (short and
+// very long text), synthesis speed against real time, and how late Word events come after
+// their word's audio has played. Prints a table; asserts nothing.
+//   scripts/with-audio build/bin/bench_speech [runs]
+
+#include "speech/platform/SpVoice.h"
+#include "speech/platform/SynthWorker.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMediaDevices>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <numeric>
+#include <vector>
+
+using namespace speech;
+
+namespace {
+
+QString words(int count) {
+    static const char* kWords[] = {"the",   "quick", "brown",  "fox",   "jumps", "over",
+                                   "a",     "lazy",  "dog",    "while", "seven", "tired",
+                                   "birds", "sing",  "softly", "in",    "the",   "garden"};
+    QString text;
+    text.reserve(count * 6);
+    for (int i = 0; i < count; ++i) {
+        text += QLatin1String(kWords[i % 18]);
+        text += (i % 12 == 11) ? QLatin1String(". ") : QLatin1String(" ");
+    }
+    return text;
+}
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    return done();
+}
+
+struct Stats {
+    double median;
+    double min;
+    double max;
+};
+Stats stats(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.front(), v.back()};
+}
+
+// Speak -> first audio frame accepted by the sink, in milliseconds.
+std::vector<double> firstAudio(SpVoice& voice, const QString& text, int runs) {
+    std::vector<double> out;
+    for (int i = 0; i < runs; ++i) {
+        int stream = -1;
+        bool got = false;
+        auto conn = QObject::connect(&voice, &SpVoice::FirstAudioAccepted,
+                                     [&](int s) { got = got || s == stream; });
+        const auto t0 = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::time_point t1;
+        auto conn2 = QObject::connect(&voice, &SpVoice::FirstAudioAccepted, [&](int) {
+            if (t1 == std::chrono::steady_clock::time_point{})
+                t1 = std::chrono::steady_clock::now();
+        });
+        stream = voice.Speak(text, SVSFlagsAsync | SVSFPurgeBeforeSpeak | SVSFIsNotXML);
+        waitFor([&] { return got; }, 10000);
+        QObject::disconnect(conn);
+        QObject::disconnect(conn2);
+        voice.Speak(QString(), SVSFPurgeBeforeSpeak);
+        if (got)
+            out.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    return out;
+}
+
+// Synthesis alone: audio seconds produced per wall-clock second.
+double synthesisSpeed(const QString& text) {
+    auto& worker = detail::SynthWorker::instance();
+    std::vector<ObjectTokenPtr> tokens = installedVoices();
+    auto catalog = std::make_shared<detail::VoiceCatalog>(tokens);
+    auto queue = std::make_shared<detail::AudioQueue>(qint64(1) << 40);
+    detail::SynthJob job;
+    job.stream = 1;
+    job.out = queue;
+    job.catalog = catalog;
+    job.text = text;
+    job.voice = 0;
+    job.format = {22050, 16, 1};
+    job.persisted = std::make_shared<detail::MarkupState>();
+    const auto t0 = std::chrono::steady_clock::now();
+    worker.submit(job);
+    qint64 bytes = 0;
+    bool ended = false;
+    while (!ended) {
+        detail::QueueItem item;
+        if (!queue->pop(item)) {
+            QThread::usleep(200);
+            continue;
+        }
+        bytes += item.pcm.size();
+        ended = item.kind == detail::QueueItem::Kind::End;
+    }
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double audio = bytes / (22050.0 * 2);
+    std::printf("  synthesis: %.1f s of audio in %.3f s\n", audio, wall);
+    return audio / wall;
+}
+
+// Word events: lateness of each event after its word's audio was played, in milliseconds.
+std::vector<double> wordLateness(SpVoice& voice, const QString& text) {
+    std::vector<double> out;
+    auto conn = QObject::connect(&voice, &SpVoice::Word, [&](int s, qint64 pos, int, int) {
+        const qint64 at = voice.sinkUSecsAt(s, pos);
+        if (at >= 0)
+            out.push_back((voice.playedUSecs() - at) / 1000.0);
+    });
+    bool ended = false;
+    auto conn2 = QObject::connect(&voice, &SpVoice::EndStream, [&](int, qint64) { ended = true; });
+    voice.Speak(text, SVSFlagsAsync | SVSFPurgeBeforeSpeak | SVSFIsNotXML);
+    waitFor([&] { return ended; }, 120000);
+    QObject::disconnect(conn);
+    QObject::disconnect(conn2);
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        std::fprintf(stderr, "no audio output: run under scripts/with-audio\n");
+        return 1;
+    }
+    SpVoice voice;
+    // Warm up the audio server connection and the engine.
+    firstAudio(voice, words(10), 2);
+
+    std::printf("Speak -> first audio frame accepted by the sink (%d runs)\n", runs);
+    for (int n : {10, 100000}) {
+        const QString text = words(n);
+        const Stats s = stats(firstAudio(voice, text, runs));
+        std::printf("  %6d words (%7lld chars): median %.2f ms, min %.2f, max %.2f\n", n,
+                    static_cast<long long>(text.size()), s.median, s.min, s.max);
+    }
+
+    std::printf("Synthesis speed against real time\n");
+    const double speed = synthesisSpeed(words(5000));
+    std::printf("  %.0fx real time\n", speed);
+
+    std::printf("Word event after its audio played (one 60-word text)\n");
+    const auto late = wordLateness(voice, words(60));
+    if (!late.empty()) {
+        const Stats s = stats(late);
+        std::printf("  %zu words: median %.1f ms, min %.1f, max %.1f\n", late.size(), s.median,
+                    s.min, s.max);
+    }
+    return 0;
+}
