@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -33,7 +34,15 @@ QString keyText(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void sendKey(QWidget* target, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers) {
+    // Each keystroke gets a time of its own, as keyboard input has, so that the input
+    // listeners tell it apart from the previous one.
+    static QElapsedTimer clock;
+    static quint64 last = 0;
+    if (!clock.isValid())
+        clock.start();
+    last = std::max<quint64>(last + 1, quint64(clock.elapsed()) + 1);
     QKeyEvent event(type, key, modifiers, keyText(key, modifiers));
+    event.setTimestamp(last);
     QApplication::sendEvent(target, &event);
 }
 
