@@ -2,8 +2,11 @@
 
 #include "speech/platform/SpVoice.h"
 
-#include <QSignalSpy>
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -27,15 +30,48 @@ public:
     std::vector<QString> bookmarks;
     std::vector<speech::ObjectTokenPtr> voiceChanges;
     std::vector<QString> order; // "start", "word", "bookmark", "voice", "end"
+    int total() const { return static_cast<int>(order.size()); }
     bool ended(int stream) const;
+    bool started(int stream) const;
     // The words as text, cut from `text` with their positions and lengths.
     QStringList wordTexts(const QString& text) const;
 };
 
+// Records the speech audio the sink accepts, per stream.
+class AudioCapture {
+public:
+    explicit AudioCapture(speech::SpVoice& voice);
+    std::map<int, QByteArray> audio;
+    // Root mean square of 16-bit signed mono audio (0..32767).
+    static double rms16(const QByteArray& pcm);
+};
+
 // Waits for the end of `stream` (bounded); true when it ended.
 bool waitForEnd(const EventLog& log, int stream, int timeoutMs = 30000);
+// Waits until the log holds more than `count` words.
+bool waitForWords(const EventLog& log, int count, int timeoutMs = 15000);
 
 // True when an audio server answers (Qt lists at least one output).
 bool haveAudio();
+
+// A long English text (many sentences).
+QString longText(int sentences);
+
+// Our playing stream as the audio server sees it: its sample specification (e.g.
+// "s16le 1ch 22050Hz") and the name of the sink it plays on. Empty when not found.
+struct ServerStream {
+    QString sampleSpec;
+    QString sinkName;
+};
+ServerStream serverStream();
+
+// A voice for a test; fails the test when there is no audio server.
+class VoiceTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    std::unique_ptr<speech::SpVoice> voice;
+    std::unique_ptr<EventLog> log;
+    std::unique_ptr<AudioCapture> capture;
+};
 
 } // namespace vdtest
