@@ -52,6 +52,8 @@ void PanePage::loadDocument(const QUrl& url) {
 }
 
 bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+    if (isMainFrame)
+        lastAskedMainUrl_ = publicUrl(url);
     if (DocumentSchemeHandler::isInternal(url) && !(handler_ && handler_->isKnown(url)))
         return false;
     if (isMainFrame && handler_ && DocumentSchemeHandler::isSourceTextFile(url)) {

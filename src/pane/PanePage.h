@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWebEnginePage>
+#include <utility>
 
 namespace vd::pane {
 
@@ -25,6 +26,10 @@ public:
     QUrl publicUrl(const QUrl& engineUrl) const;
     DocumentSchemeHandler* documentHandler() const { return handler_; }
 
+    // The document URL of the last main-frame navigation the engine asked about (accepted or
+    // not), then forgets it. Loads the engine starts without asking (about:blank) differ.
+    QUrl takeLastAskedMainUrl() { return std::exchange(lastAskedMainUrl_, QUrl()); }
+
     // Loads `url`, through the pane's scheme where the document needs it (XML as source text).
     void loadDocument(const QUrl& url);
 
@@ -43,6 +48,7 @@ protected:
 private:
     DocumentSchemeHandler* handler_;
     QString token_;
+    QUrl lastAskedMainUrl_;
 };
 
 } // namespace vd::pane

@@ -454,9 +454,20 @@ void WebBrowserEx::onNavigationRequested(const QUrl& url, int type, bool isMainF
 
 void WebBrowserEx::onLoadingChanged(const QWebEngineLoadingInfo& info) {
     switch (info.status()) {
-    case QWebEngineLoadingInfo::LoadStartedStatus:
+    case QWebEngineLoadingInfo::LoadStartedStatus: {
         busy_ = true;
+        // The engine does not ask before some loads (about:blank); they are reported here.
+        const QUrl url = page_->publicUrl(info.url());
+        if (url != page_->takeLastAskedMainUrl()) {
+            currentNavigationTopLevel_ = true;
+            currentNavigationType_ = QWebEnginePage::NavigationTypeTyped;
+            bool cancel = false;
+            bookkeeping_.beforeNavigate(true, url.toString(), QString(), cancel);
+            if (cancel)
+                page_->triggerAction(QWebEnginePage::Stop);
+        }
         break;
+    }
     case QWebEngineLoadingInfo::LoadSucceededStatus:
     case QWebEngineLoadingInfo::LoadFailedStatus:
         // A failed load shows the engine's error page, which completes like a document.

@@ -65,6 +65,19 @@ QByteArray makePdf(const QByteArray& line) {
     return out;
 }
 
+// Shows and activates a window. Xvfb has no window manager, which may leave the window
+// unfocused; Qt's own activation then stands in for the desktop's.
+bool showActive(QWidget* w) {
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w))
+        return false;
+    w->activateWindow();
+    if (QTest::qWaitForWindowActive(w, 1000))
+        return true;
+    QApplication::setActiveWindow(w);
+    return vd::waitUntil([w] { return w->isActiveWindow(); }, 2000);
+}
+
 class PaneTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -79,9 +92,7 @@ protected:
         store.write(QStringLiteral("PopupWindowAllowed"), false, true);
         pane_->ReadProperties(store, true);
         record();
-        window_->show();
-        window_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        ASSERT_TRUE(showActive(window_.get()));
         // The first activation sends the pane home.
         ASSERT_TRUE(waitNewDocument(WebBrowserEx::homePageUrl().toString()));
         raised_.clear();
@@ -171,11 +182,8 @@ TEST_F(PaneTest, FirstActivationGoesHomeOnceAndAttachesTheKeyboardListener) {
 
     // Later activations do nothing.
     QWidget other;
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    window_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    ASSERT_TRUE(showActive(&other));
+    ASSERT_TRUE(showActive(window_.get()));
     EXPECT_EQ(goHomeRaised_, 1);
 
     // The home page is ours: it welcomes the user and explains reading.
@@ -213,9 +221,7 @@ TEST(PaneActivation, ACancelledGoHomeStaysPut) {
         pane, &WebBrowserEx::NewDocumentStart,
         [&](QWebEnginePage*, const QString& url, bool, const QString&, bool&) { starts << url; });
     QSignalSpy complete(pane, &WebBrowserEx::NewDocumentComplete);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(showActive(&window));
     EXPECT_EQ(raised, 1);
     // A navigation of our own, waited for: the home page was never asked for before it.
     pane->Navigate(page);
@@ -366,9 +372,9 @@ TEST_F(PaneTest, ACancelledStartKeepsTheUrlPending) {
     const QString third = writeFile(QStringLiteral("third.html"), "<p>third</p>");
 
     cancelNextStart_ = true;
-    QSignalSpy starts(pane_, &WebBrowserEx::NewDocumentStart);
     pane_->Navigate(first);
-    ASSERT_TRUE(starts.count() > 0 || starts.wait(kLoadTimeoutMs));
+    ASSERT_TRUE(vd::waitUntil([&] { return count(QStringLiteral("NewDocumentStart")) > 0; },
+                              kLoadTimeoutMs));
     EXPECT_EQ(pane_->pendingUrl(), fileUrl(first));
     EXPECT_EQ(count(QStringLiteral("BeforeNavigate2")), 0) << "a cancelled start raises no more";
 
@@ -500,7 +506,6 @@ TEST_F(PaneTest, LocalDocumentsCannotReadOtherFiles) {
             " function(){ document.title = 'blocked'; });"
             "</script></body></html>");
     f.close();
-    QSignalSpy titles(pane_, &WebBrowserEx::TitleChange);
     pane_->Navigate(page);
     ASSERT_TRUE(vd::waitUntil(
         [&] {
