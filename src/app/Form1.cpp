@@ -3,9 +3,13 @@
 #include "app/MainTextBox.h"
 #include "app/MonitorWindow.h"
 #include "app/SplashWindow.h"
+#include "common/ErrorText.h"
 #include "common/MessageBoxes.h"
 #include "common/Twips.h"
 #include "skin/PictureButton.h"
+#include "skin/SliderDesign.h"
+#include "skin/SliderModel.h"
+#include "skin/tavSlider.h"
 #include "speech/Form2.h"
 #include "speech/platform/SpVoice.h"
 
@@ -13,6 +17,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -85,6 +90,9 @@ void Form1::createControls() {
         {&speakbtn_, "speakbtn", "play", 4560, 8040, 810, 555, QStringLiteral("\u25B6")},
         {&pausebtn_, "pausebtn", "pause", 5640, 8040, 810, 555, QStringLiteral("\u275A\u275A")},
         {&stopbtn_, "stopbtn", "stop", 6720, 8040, 810, 555, QStringLiteral("\u25A0")},
+        {&resetbtn_, "resetbtn", "reset", 7560, 840, 810, 825, QStringLiteral("\u21BA")},
+        {&man_, "man", "the man's voice", 0, 8040, 450, 465, QStringLiteral("\u2642")},
+        {&woman_, "woman", "the woman's voice", 11520, 8040, 450, 465, QStringLiteral("\u2640")},
     };
     for (const Spec& s : specs) {
         auto* b = new skin::PictureButton(QString::fromLatin1(s.name), this);
@@ -96,6 +104,28 @@ void Form1::createControls() {
     connect(speakbtn_, &skin::PictureButton::clicked, this, &Form1::speakbtn_Click);
     connect(pausebtn_, &skin::PictureButton::clicked, this, &Form1::pausebtn_Click);
     connect(stopbtn_, &skin::PictureButton::clicked, this, &Form1::stopbtn_Click);
+    connect(resetbtn_, &skin::PictureButton::clicked, this, &Form1::resetbtn_Click);
+    connect(man_, &skin::PictureButton::clicked, this, &Form1::man_Click);
+    connect(woman_, &skin::PictureButton::clicked, this, &Form1::woman_Click);
+
+    // The voice list mirrors the installed voices; only the program changes its selection.
+    voiceCB_ = new QComboBox(this);
+    voiceCB_->setObjectName(QStringLiteral("VoiceCB"));
+    voiceCB_->hide();
+    voiceCB_->setEnabled(false);
+
+    rateSldr_ = skin::createRateSlider(this).release();
+    rateSldr_->setToolTip(QStringLiteral("modify the voice rate"));
+    volumeSldr_ = skin::createVolumeSlider(this).release();
+    volumeSldr_->setToolTip(QStringLiteral("modify the voice volume"));
+    connect(rateSldr_, &skin::tavSlider::ValueChanged, this, [this] {
+        if (voice_)
+            runVoiceCall([&] { voice_->SetRate(rateSldr_->Value()); });
+    });
+    connect(volumeSldr_, &skin::tavSlider::ValueChanged, this, [this] {
+        if (voice_)
+            runVoiceCall([&] { voice_->SetVolume(volumeSldr_->Value()); });
+    });
 }
 
 skin::PictureButton* Form1::button(const QString& name) const {
@@ -148,6 +178,13 @@ bool Form1::load() {
             throw SpeechError(::speech::errors::kNoVoice, tr("The voice could not be created"));
         playback_ = std::make_unique<speech::PlaybackController>(voice_.get(), this);
         playback_->setPauseToggle(0);
+        connect(voice_.get(), &::speech::ISpeechVoice::VoiceChange, this, &Form1::onVoiceChange);
+        // 13. The voice list, its first entry selected (the first voice).
+        fillVoiceList();
+        // 14. The sliders take the voice's rate and volume; a value outside a slider's range
+        // is refused and ends the start-up.
+        rateSldr_->setValue(voice_->Rate());
+        volumeSldr_->setValue(voice_->Volume());
         // 16. The options dialog, hidden: its initialisation sets the flags, the output and
         // the format.
         Form2();
@@ -161,6 +198,9 @@ bool Form1::load() {
     } catch (const SpeechError& e) {
         initialisationError(e.description());
         return false;
+    } catch (const skin::PropertyError& e) {
+        initialisationError(e.description());
+        return false;
     } catch (const std::exception& e) {
         initialisationError(QString::fromLocal8Bit(e.what()));
         return false;
@@ -171,6 +211,108 @@ bool Form1::load() {
     Form3()->show();
     loaded_ = true;
     return true;
+}
+
+void Form1::fillVoiceList() {
+    voiceCB_->clear();
+    for (const auto& token : voice_->GetVoices())
+        voiceCB_->addItem(token->GetDescription(0));
+    // With no voice there is no entry 0: the selection fails and so does the start-up.
+    voiceCB_->setCurrentIndex(0);
+    setVoiceToken(0);
+}
+
+void Form1::setVoiceToken(int index) {
+    // The token collection is fetched anew for every call.
+    voice_->SetVoice(voice_->GetVoices().Item(index));
+}
+
+void Form1::voiceSelected() {
+    runVoiceCall([&] { setVoiceToken(voiceCB_->currentIndex()); });
+}
+
+void Form1::selectVoiceEntry(int index) {
+    voiceCB_->setCurrentIndex(index);
+    voiceSelected();
+}
+
+void Form1::reportVoiceError(const QString& description, long number) {
+    showMessage(QStringLiteral("Voice Error"), errorText(description, number), this);
+}
+
+void Form1::runVoiceCall(const std::function<void()>& call) {
+    // Voice calls outside the start-up report their failure instead of ending the program.
+    try {
+        call();
+    } catch (const SpeechError& e) {
+        reportVoiceError(e.description(), e.number());
+    }
+}
+
+void Form1::woman_Click() {
+    if (voice_)
+        runVoiceCall([&] { setVoiceToken(0); });
+}
+
+void Form1::man_Click() {
+    if (!voice_)
+        return;
+    runVoiceCall([&] {
+        const ::speech::ObjectTokens voices = voice_->GetVoices();
+        if (voices.Count() < 3)
+            throw SpeechError(::speech::errors::kTokenNotFound,
+                              tr("A male voice needs at least three installed voices; %n "
+                                 "installed.",
+                                 nullptr, voices.Count()));
+        voice_->SetVoice(voices.Item(2));
+    });
+}
+
+void Form1::onVoiceChange(int, qint64, const ::speech::ObjectTokenPtr& token) {
+    if (!token)
+        return;
+    const QString description = token->GetDescription(0);
+    for (int i = 0; i < voiceCB_->count(); ++i) {
+        if (voiceCB_->itemText(i) == description) {
+            selectVoiceEntry(i);
+            return;
+        }
+    }
+}
+
+void Form1::resetbtn_Click() {
+    if (!voice_)
+        return;
+    // 1. Output entry 0 in the options dialog (created if closed); it applies the output and
+    // then the selected format.
+    speech::Form2* options = Form2();
+    options->selectAudioOutput(0);
+    // 2. The system's default output.
+    runVoiceCall([&] { voice_->SetAudioOutput(nullptr); });
+    // 3. The first voice.
+    selectVoiceEntry(0);
+    // 4. The default format.
+    options->selectFormatByText(QStringLiteral("SAFT22kHz16BitMono"));
+    // 5. The greeting, without a line break.
+    mainTxtBox_->setText(QStringLiteral("Welcome to Varedida"));
+    // 6., 7. Volume and rate back to their defaults.
+    volumeSldr_->setValue(100);
+    runVoiceCall([&] { voice_->SetVolume(volumeSldr_->Value()); });
+    rateSldr_->setValue(0);
+    runVoiceCall([&] { voice_->SetRate(rateSldr_->Value()); });
+    // 8., 9. The default flags and the boxes that stand for them.
+    playback_->setSpeakFlags(speech::kDefaultSpeakFlags);
+    options->setBox(options->chkSpFlagAync, true);
+    options->setBox(options->chkSpFlagPurgeBeforeSpeak, true);
+    options->setBox(options->chkSpFlagIsXML, true);
+    options->setBox(options->chkSpFlagIsFilename, false);
+    options->setBox(options->chkSpFlagNLPSpeakPunc, false);
+    options->setBox(options->chkSpFlagPersistXML, false);
+    // 10. Paused speech is resumed; speech that plays goes on.
+    if (playback_->Paused())
+        runVoiceCall([&] { voice_->Resume(); });
+    // 11.
+    playback_->UpdatePlaybackState(false, false);
 }
 
 void Form1::initialisationError(const QString& description) {

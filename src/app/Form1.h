@@ -9,9 +9,12 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
+
 namespace vd::skin {
 class PictureButton;
-}
+class tavSlider;
+} // namespace vd::skin
 namespace vd::speech {
 class Form2;
 }
@@ -61,6 +64,18 @@ public:
     QString ClipboardBaseline() const { return clipboardBaseline_; }
     skin::PictureButton* button(const QString& name) const;
 
+    // Voice, rate and volume.
+    QComboBox* VoiceCB() const { return voiceCB_; }
+    skin::tavSlider* RateSldr() const { return rateSldr_; }
+    skin::tavSlider* VolumeSldr() const { return volumeSldr_; }
+    // Selects a voice-list entry as the program does; runs the list's selection handler.
+    void selectVoiceEntry(int index);
+    void man_Click();
+    void woman_Click();
+    void resetbtn_Click();
+    void onVoiceChange(int streamNumber, qint64 streamPosition,
+                       const ::speech::ObjectTokenPtr& token);
+
     // The monitor's handlers: a drop of text, a double-click.
     void monitorTextDropped(const QString& text);
     void monitorDoubleClicked();
@@ -87,6 +102,11 @@ private:
     void unload();
     void initialisationError(const QString& description);
     void releaseVoice();
+    void fillVoiceList();
+    void voiceSelected();
+    void setVoiceToken(int index);
+    void reportVoiceError(const QString& description, long number);
+    void runVoiceCall(const std::function<void()>& call);
 
     VoiceFactory createVoice_;
     std::unique_ptr<::speech::ISpeechVoice> voice_;
@@ -95,6 +115,12 @@ private:
     skin::PictureButton* speakbtn_ = nullptr;
     skin::PictureButton* pausebtn_ = nullptr;
     skin::PictureButton* stopbtn_ = nullptr;
+    skin::PictureButton* resetbtn_ = nullptr;
+    skin::PictureButton* man_ = nullptr;
+    skin::PictureButton* woman_ = nullptr;
+    QComboBox* voiceCB_ = nullptr;
+    skin::tavSlider* rateSldr_ = nullptr;
+    skin::tavSlider* volumeSldr_ = nullptr;
     QPointer<SplashWindow> start_;
     QPointer<MonitorWindow> form3_;
     QPointer<speech::Form2> form2_;

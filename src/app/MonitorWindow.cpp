@@ -88,10 +88,10 @@ MonitorWindow::MonitorWindow(QWidget* parent)
     setActive(false);
 }
 
-const QPixmap& MonitorWindow::idlePicture() const {
+QPixmap MonitorWindow::idlePicture() const {
     return yin1_->pixmap();
 }
-const QPixmap& MonitorWindow::activePicture() const {
+QPixmap MonitorWindow::activePicture() const {
     return yin2_->pixmap();
 }
 QPixmap MonitorWindow::shownPicture() const {

@@ -5,6 +5,8 @@
 #include <QPoint>
 #include <QWidget>
 
+class QMimeData;
+
 namespace vd::app {
 
 // The small topmost monitor window: its picture tells whether speech is playing; it can be
@@ -18,15 +20,15 @@ public:
     // Shows the active picture (yin2) or the idle picture (yin1).
     void setActive(bool active);
     bool isActivePicture() const { return active_; }
-    const QPixmap& idlePicture() const;
-    const QPixmap& activePicture() const;
+    QPixmap idlePicture() const;
+    QPixmap activePicture() const;
     QPixmap shownPicture() const;
 
     // Keeps the window above all others (also after hide and show).
     void makeTopmost();
 
     // Whether the dropped data counts as text: plain text that is not just a list of files.
-    static bool offersPlainText(const class QMimeData* data);
+    static bool offersPlainText(const QMimeData* data);
 
 signals:
     void doubleClicked();

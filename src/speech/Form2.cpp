@@ -48,7 +48,6 @@ Form2::Form2(::speech::ISpeechVoice* voice, PlaybackController* playback, QWidge
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("option"));
     setModal(false);
-    setAttribute(Qt::WA_DeleteOnClose);
     const QSize size(twipsToPixels(5700), twipsToPixels(6105));
     setFixedSize(size);
     if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -121,14 +120,24 @@ void Form2::createControls() {
     cancel->setObjectName(QStringLiteral("cancel"));
     cancel->setGeometry(twipsRect(3600, 4920, 1215, 495));
     // Both close and destroy the dialog; nothing is undone.
-    connect(ok, &QPushButton::clicked, this, &QWidget::close);
-    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
-    connect(this, &QDialog::finished, this, &QWidget::close);
+    connect(ok, &QPushButton::clicked, this, &Form2::destroyDialog);
+    connect(cancel, &QPushButton::clicked, this, &Form2::destroyDialog);
+}
+
+void Form2::destroyDialog() {
+    closed_ = true;
+    hide();
+    deleteLater();
 }
 
 void Form2::closeEvent(QCloseEvent* event) {
-    closed_ = true;
-    QDialog::closeEvent(event);
+    event->accept();
+    destroyDialog();
+}
+
+void Form2::reject() {
+    // Escape closes the dialog like CANCEL.
+    destroyDialog();
 }
 
 void Form2::AddFormatEntry(const QString& name, int value) {

@@ -59,6 +59,10 @@ public:
     // creates a new one.
     bool isClosed() const { return closed_; }
 
+    // Closes and destroys the dialog (OK, CANCEL, Escape, the window's close button).
+    void destroyDialog();
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

@@ -1,0 +1,142 @@
+#pragma once
+
+// Helpers for the main-window tests: a message-box recorder, a voice wrapper that records the
+// calls the program makes and can refuse them, and a view of what the audio server plays.
+
+#include "VoiceDecorator.h"
+#include "app/Form1.h"
+#include "common/MessageBoxes.h"
+#include "speech/platform/SpVoice.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace vd::test {
+
+// Records message boxes instead of showing them, for the life of the object.
+class MessageRecorder {
+public:
+    MessageRecorder() {
+        setMessageBoxHandler([this](const MessageBoxRequest& r) { boxes.push_back(r); });
+    }
+    ~MessageRecorder() { setMessageBoxHandler({}); }
+    bool has(const QString& title, const QString& text) const {
+        for (const auto& b : boxes)
+            if (b.title == title && b.text == text)
+                return true;
+        return false;
+    }
+    std::vector<MessageBoxRequest> boxes;
+};
+
+// The real voice, with every call the program makes recorded by name, and failures that a
+// test can inject per call.
+class RecordingVoice : public vdtest::VoiceDecorator {
+public:
+    RecordingVoice() : VoiceDecorator(std::make_unique<::speech::SpVoice>()) {}
+
+    std::function<void(const QString& text, int flags)> refuseSpeak;
+    std::function<void(int formatType)> failSetFormat;
+    std::function<::speech::ObjectTokens()> outputs;
+
+    QStringList calls;
+
+    int Speak(const QString& text, int flags) override {
+        calls << QStringLiteral("Speak(%1)").arg(flags);
+        if (refuseSpeak)
+            refuseSpeak(text, flags);
+        return VoiceDecorator::Speak(text, flags);
+    }
+    void Pause() override {
+        calls << QStringLiteral("Pause");
+        VoiceDecorator::Pause();
+    }
+    void Resume() override {
+        calls << QStringLiteral("Resume");
+        VoiceDecorator::Resume();
+    }
+    void SetAudioOutputStream(const ::speech::SpAudioStreamPtr& stream) override {
+        if (failSetFormat)
+            failSetFormat(stream->Format().Type());
+        VoiceDecorator::SetAudioOutputStream(stream);
+    }
+    ::speech::ObjectTokens GetAudioOutputs(const QString& r = {},
+                                           const QString& o = {}) const override {
+        return outputs ? outputs() : VoiceDecorator::GetAudioOutputs(r, o);
+    }
+};
+
+// A started main window over a recording voice; the voice pointer stays valid while the
+// window holds the voice.
+struct StartedApp {
+    MessageRecorder messages;
+    RecordingVoice* voice = nullptr;
+    std::unique_ptr<app::Form1> form;
+    bool loaded = false;
+
+    explicit StartedApp(std::function<void(RecordingVoice&)> prepare = {}) {
+        form = std::make_unique<app::Form1>([this, prepare] {
+            auto v = std::make_unique<RecordingVoice>();
+            if (prepare)
+                prepare(*v);
+            voice = v.get();
+            return std::unique_ptr<::speech::ISpeechVoice>(std::move(v));
+        });
+        loaded = form->load();
+        if (loaded)
+            form->showMaximized();
+    }
+    ~StartedApp() {
+        if (form && form->Voice())
+            form->Voice()->Speak(QString(), ::speech::SVSFPurgeBeforeSpeak);
+    }
+};
+
+// One of this process's streams as the audio server sees it.
+struct SinkInput {
+    QString sinkName;
+    QString sampleSpec; // e.g. "s16le 2ch 48000Hz"
+};
+
+inline QString pactl(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("pactl"), args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The streams this process plays into, with their sinks and sample formats.
+inline std::vector<SinkInput> ourSinkInputs() {
+    QMap<QString, QString> sinkNames; // index -> name
+    for (const QString& line :
+         pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")})
+             .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList cols = line.split(QLatin1Char('\t'));
+        if (cols.size() > 1)
+            sinkNames.insert(cols[0], cols[1]);
+    }
+    std::vector<SinkInput> result;
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QStringList blocks =
+        pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")})
+            .split(QRegularExpression(QStringLiteral("\\n(?=Sink Input #)")));
+    static const QRegularExpression sinkRe(QStringLiteral("\\n\\s*Sink: (\\d+)"));
+    static const QRegularExpression specRe(QStringLiteral("Sample Specification: ([^\\n]+)"));
+    static const QRegularExpression pidRe(QStringLiteral("application.process.id = \"(\\d+)\""));
+    for (const QString& b : blocks) {
+        const auto pidMatch = pidRe.match(b);
+        if (!pidMatch.hasMatch() || pidMatch.captured(1) != pid)
+            continue;
+        result.push_back(
+            {sinkNames.value(sinkRe.match(b).captured(1)), specRe.match(b).captured(1).trimmed()});
+    }
+    return result;
+}
+
+} // namespace vd::test

@@ -1,0 +1,104 @@
+// Start-up and shutdown of the main window.
+
+#include "AppTestSupport.h"
+#include "app/MainTextBox.h"
+#include "app/MonitorWindow.h"
+#include "common/WaitFor.h"
+#include "skin/PictureButton.h"
+#include "speech/Form2.h"
+
+#include <QApplication>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSignalSpy>
+
+using namespace vd;
+using namespace vd::test;
+
+namespace {
+
+TEST(Startup, BuildsTheWindowsAndTheIdleState) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("clipboard at start"));
+    StartedApp app;
+    ASSERT_TRUE(app.loaded);
+    app::Form1& form = *app.form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Varedida 3.0"));
+    EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(form.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(form.MainTxtBox()->text(), QStringLiteral("Welcome to Varedida\r\n"));
+    EXPECT_FALSE(form.MainTxtBox()->isVisible());
+    EXPECT_EQ(form.ClipboardBaseline(), QStringLiteral("clipboard at start"));
+    EXPECT_EQ(form.MonitorShown(), 1);
+    EXPECT_EQ(form.playback()->PauseToggle(), 0);
+    EXPECT_EQ(form.playback()->SpeakFlags(), 11);
+    EXPECT_FALSE(form.playback()->Speaking());
+    EXPECT_FALSE(form.playback()->Paused());
+
+    // The speak, pause and stop buttons at their design places, with their sizes.
+    struct Place {
+        const char* name;
+        QRect rect; // pixels
+    };
+    for (const Place& p :
+         {Place{"speakbtn", {304, 536, 54, 37}}, Place{"pausebtn", {376, 536, 54, 37}},
+          Place{"stopbtn", {448, 536, 54, 37}}}) {
+        auto* b = form.button(QString::fromLatin1(p.name));
+        ASSERT_NE(b, nullptr) << p.name;
+        EXPECT_EQ(b->geometry(), p.rect) << p.name;
+    }
+    EXPECT_TRUE(form.button(QStringLiteral("speakbtn"))->isEnabled());
+    EXPECT_FALSE(form.button(QStringLiteral("pausebtn"))->isEnabled());
+    EXPECT_FALSE(form.button(QStringLiteral("stopbtn"))->isEnabled());
+
+    // The monitor is shown, topmost, idle; the splash is gone; the options dialog exists hidden.
+    ASSERT_TRUE(form.hasForm3());
+    EXPECT_TRUE(form.Form3()->isVisible());
+    EXPECT_TRUE(form.Form3()->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(form.Form3()->isActivePicture());
+    EXPECT_TRUE(form.hasForm2());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->objectName() == QStringLiteral("start") && w->isVisible());
+}
+
+TEST(Startup, EmptyClipboardGivesEmptyBaseline) {
+    QGuiApplication::clipboard()->clear();
+    StartedApp app;
+    ASSERT_TRUE(app.loaded);
+    EXPECT_EQ(app.form->ClipboardBaseline(), QString());
+}
+
+TEST(Startup, NoVoiceInstalledEndsWithTheInitialisationError) {
+    MessageRecorder messages;
+    ::speech::VoiceOptions noEngines;
+    noEngines.espeak = false;
+    noEngines.flite = false;
+    app::Form1 form([noEngines] { return std::make_unique<::speech::SpVoice>(noEngines); });
+    EXPECT_FALSE(form.load());
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].title, QStringLiteral("DUVOve"));
+    EXPECT_TRUE(
+        messages.boxes[0].text.startsWith(QStringLiteral("Error in initialization: \r\n\r\n")));
+    EXPECT_TRUE(messages.boxes[0].text.endsWith(QStringLiteral("\r\n\r\nShutting down.")));
+    const QString description = messages.boxes[0].text.mid(29).chopped(18);
+    EXPECT_FALSE(description.trimmed().isEmpty());
+    EXPECT_EQ(form.Voice(), nullptr);
+    EXPECT_FALSE(form.isLoaded());
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST(Shutdown, ClosingRunsTheUnloadSequence) {
+    StartedApp app;
+    ASSERT_TRUE(app.loaded);
+    QSignalSpy ended(app.form.get(), &app::Form1::ended);
+    QPointer<QWidget> monitor = app.form->Form3();
+    QPointer<QWidget> options = app.form->Form2();
+    app.form->close();
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_FALSE(app.form->isVisible());
+    EXPECT_EQ(app.form->Voice(), nullptr);
+    // The monitor and the options dialog are destroyed.
+    ASSERT_TRUE(vd::waitUntil([&] { return monitor.isNull() && options.isNull(); }, 5000));
+}
+
+} // namespace
