@@ -51,9 +51,9 @@ bool isPdf(const QUrl& url) {
 }
 
 void clickInside(QWidget* target) {
-    // Near the left edge, half-way down: the viewer's margin beside the page, where a click
-    // gives the viewer the keyboard without selecting a word of the document.
-    const QPointF pos(std::min(4, target->width() / 2), target->height() / 2.0);
+    // In the middle, three quarters down: inside the first page, below where most documents
+    // start their text. A single click gives the viewer the keyboard.
+    const QPointF pos(target->width() / 2.0, target->height() * 0.75);
     const QPointF global = target->mapToGlobal(pos);
     QMouseEvent press(QEvent::MouseButtonPress, pos, global, Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
