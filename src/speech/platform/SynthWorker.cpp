@@ -164,6 +164,11 @@ bool isSpace(QChar c) {
     return c.isSpace() || c == QChar(QChar::ReplacementCharacter);
 }
 
+// Letters, digits and marks; surrogates count too, so that a word never ends inside a pair.
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c.isMark() || c.isSurrogate();
+}
+
 class PieceSink : public SynthSink {
 public:
     PieceSink(const SynthJob& job, const Piece& piece, AudioConverter& conv, int& lastWord)
@@ -197,12 +202,15 @@ public:
             ++start;
         if (start >= n)
             return true;
-        // The word runs to the next space; punctuation at its end is not part of it.
+        // The word runs to the next space; punctuation and symbols at its end are not part of it.
         int end = start;
         while (end < n && !isSpace(t[end]))
             ++end;
-        while (end > start + 1 && t[end - 1].isPunct())
-            --end;
+        int trimmed = end;
+        while (trimmed > start && !isWordChar(t[trimmed - 1]))
+            --trimmed;
+        if (trimmed > start)
+            end = trimmed;
         const int from = piece_.begin[static_cast<size_t>(start)];
         const int to = piece_.end[static_cast<size_t>(end - 1)];
         // Positions only move forward (numbers and contractions can report a word twice or
