@@ -105,11 +105,15 @@ void PlaybackController::HighlightRange(int start, int length) {
     if (view_->filenameFlagChecked())
         return;
     try {
-        const int size = static_cast<int>(view_->mainText().size());
-        if (start < 0 || length < 0 || start > size)
+        if (start < 0 || length < 0)
             throw SpeechError(::speech::errors::kInvalidArgument,
                               QStringLiteral("Invalid property value"));
-        // A word past the end of a text that changed since it was spoken is cut at the end.
+        // The text can change while its speech goes on (a reset, a drop without purge): words
+        // beyond the text now held are not highlighted, and a word running past its end is cut
+        // there. Reporting each such word would raise a box per word while the voice speaks.
+        const int size = static_cast<int>(view_->mainText().size());
+        if (start > size)
+            return;
         view_->setMainTextSelection(start, std::min(length, size - start));
     } catch (const SpeechError& e) {
         showError(kHighlightErrorTitle, e);

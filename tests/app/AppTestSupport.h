@@ -44,6 +44,7 @@ public:
     std::function<void(const QString& text, int flags)> refuseSpeak;
     std::function<void(int formatType)> failSetFormat;
     std::function<::speech::ObjectTokens()> outputs;
+    std::function<::speech::ObjectTokens(const ::speech::ObjectTokens& real)> voices;
 
     QStringList calls;
 
@@ -66,10 +67,31 @@ public:
             failSetFormat(stream->Format().Type());
         VoiceDecorator::SetAudioOutputStream(stream);
     }
+    ::speech::ObjectTokens GetVoices(const QString& r = {}, const QString& o = {}) const override {
+        return voices ? voices(VoiceDecorator::GetVoices(r, o)) : VoiceDecorator::GetVoices(r, o);
+    }
+    void SetVoice(const ::speech::ObjectTokenPtr& token) override {
+        calls << QStringLiteral("SetVoice(%1)").arg(token ? token->GetDescription(0) : QString());
+        VoiceDecorator::SetVoice(token);
+    }
     ::speech::ObjectTokens GetAudioOutputs(const QString& r = {},
                                            const QString& o = {}) const override {
         return outputs ? outputs() : VoiceDecorator::GetAudioOutputs(r, o);
     }
+};
+
+// A token that stands for a real one under another description.
+class RenamedToken : public ::speech::ObjectToken {
+public:
+    RenamedToken(::speech::ObjectTokenPtr real, QString description)
+        : real_(std::move(real)), description_(std::move(description)) {}
+    QString Id() const override { return real_->Id(); }
+    QString GetDescription(int) const override { return description_; }
+    QString GetAttribute(const QString& name) const override { return real_->GetAttribute(name); }
+
+private:
+    ::speech::ObjectTokenPtr real_;
+    QString description_;
 };
 
 // A started main window over a recording voice; the voice pointer stays valid while the
