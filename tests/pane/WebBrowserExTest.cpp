@@ -32,6 +32,16 @@ namespace {
 
 constexpr int kLoadTimeoutMs = 20000;
 
+// The browser engine as root under Xvfb needs these before the application starts (CTest sets
+// them too; this covers running the program by hand).
+const bool kEngineEnvironment = [] {
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    return true;
+}();
+
 struct Raised {
     QString event;
     QString url;
@@ -98,10 +108,7 @@ protected:
         raised_.clear();
     }
 
-    void TearDown() override {
-        window_.reset();
-        vd::waitUntil([] { return false; }, 0);
-    }
+    void TearDown() override { window_.reset(); }
 
     void record() {
         QObject::connect(pane_, &WebBrowserEx::IntializeBeforeGoHome, [this](bool& cancel) {
