@@ -3,6 +3,7 @@
 #include "app/MainTextBox.h"
 #include "app/MonitorWindow.h"
 #include "app/SplashWindow.h"
+#include "common/DataDir.h"
 #include "common/ErrorText.h"
 #include "common/MessageBoxes.h"
 #include "common/Twips.h"
@@ -18,9 +19,12 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QUrl>
 
 namespace vd::app {
 
@@ -91,6 +95,15 @@ void Form1::createControls() {
         {&pausebtn_, "pausebtn", "pause", 5640, 8040, 810, 555, QStringLiteral("\u275A\u275A")},
         {&stopbtn_, "stopbtn", "stop", 6720, 8040, 810, 555, QStringLiteral("\u25A0")},
         {&resetbtn_, "resetbtn", "reset", 7560, 840, 810, 825, QStringLiteral("\u21BA")},
+        {&openbtn_, "openbtn", "open a text file", 840, 720, 810, 825, QStringLiteral("\u2398")},
+        {&option1_, "option1", "options", 2520, 720, 810, 825, QStringLiteral("\u2699")},
+        {&btn3_, "btn3", "play the selection", 4080, 840, 810, 825, QStringLiteral("\u25B7")},
+        {&btn2_, "btn2", "play the whole material", 5760, 960, 810, 825,
+         QStringLiteral("\u25B6\u25B6")},
+        {&yo_, "yo", "help", 9120, 720, 810, 825, QStringLiteral("?")},
+        {&btn1_, "btn1", "exit", 10560, 720, 810, 825, QStringLiteral("\u2715")},
+        {&min_, "min", "minimize the window", 11280, 1080, 810, 825, QStringLiteral("\u2013")},
+        {&yin_, "yin", "hide/show the monitor", 120, 1200, 600, 615, QStringLiteral("\u262F")},
         {&man_, "man", "the man's voice", 0, 8040, 450, 465, QStringLiteral("\u2642")},
         {&woman_, "woman", "the woman's voice", 11520, 8040, 450, 465, QStringLiteral("\u2640")},
     };
@@ -105,6 +118,11 @@ void Form1::createControls() {
     connect(pausebtn_, &skin::PictureButton::clicked, this, &Form1::pausebtn_Click);
     connect(stopbtn_, &skin::PictureButton::clicked, this, &Form1::stopbtn_Click);
     connect(resetbtn_, &skin::PictureButton::clicked, this, &Form1::resetbtn_Click);
+    connect(option1_, &skin::PictureButton::clicked, this, &Form1::option1_Click);
+    connect(yo_, &skin::PictureButton::clicked, this, &Form1::yo_Click);
+    connect(btn1_, &skin::PictureButton::clicked, this, &Form1::btn1_Click);
+    connect(min_, &skin::PictureButton::clicked, this, &Form1::min_Click);
+    connect(yin_, &skin::PictureButton::clicked, this, &Form1::yin_Click);
     connect(man_, &skin::PictureButton::clicked, this, &Form1::man_Click);
     connect(woman_, &skin::PictureButton::clicked, this, &Form1::woman_Click);
 
@@ -147,6 +165,46 @@ speech::Form2* Form1::Form2() {
     if (!form2_ || form2_->isClosed())
         form2_ = new speech::Form2(voice_.get(), playback_.get(), this);
     return form2_;
+}
+
+QString Form1::GetDirectory() {
+    try {
+        ::speech::SpObjectTokenCategory category;
+        category.SetId(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Speech"), false);
+        const QString sdkPath = category.GetDataKey(0)->GetStringValue(QStringLiteral("SDKPath"));
+        // The stored path ends with a separator.
+        return sdkPath + QStringLiteral("samples/common");
+    } catch (const SpeechError&) {
+        return QString();
+    }
+}
+
+void Form1::yo_Click() {
+    // The manual is looked up in the program's data folder, never in the current directory.
+    // A missing manual gives no message.
+    const QString manual = dataDir() + QStringLiteral("Varedida Help.html");
+    if (QFileInfo::exists(manual))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
+}
+
+void Form1::min_Click() {
+    setWindowState(Qt::WindowMinimized);
+    show();
+}
+
+void Form1::btn1_Click() {
+    close();
+}
+
+void Form1::yin_Click() {
+    if (monitorShown_ != 0) {
+        Form3()->hide();
+        monitorShown_ = 0;
+    } else {
+        monitorShown_ = 1;
+        Form3()->show();
+        form3_->makeTopmost();
+    }
 }
 
 void Form1::option1_Click() {

@@ -56,6 +56,15 @@ public:
     bool hasForm2() const { return !form2_.isNull(); }
     // The options command: shows the options dialog modeless.
     void option1_Click();
+    // Help: opens the program's manual with the desktop's default handler.
+    void yo_Click();
+    // Minimise, exit, and the monitor toggle.
+    void min_Click();
+    void btn1_Click();
+    void yin_Click();
+    // The folder of sample documents from the speech settings ("SDKPath" + samples/common), or
+    // the empty string when the setting is missing.
+    QString GetDirectory();
 
     // Program state.
     ::speech::ISpeechVoice* Voice() const { return voice_.get(); }
@@ -118,6 +127,14 @@ private:
     skin::PictureButton* resetbtn_ = nullptr;
     skin::PictureButton* man_ = nullptr;
     skin::PictureButton* woman_ = nullptr;
+    skin::PictureButton* openbtn_ = nullptr;
+    skin::PictureButton* option1_ = nullptr;
+    skin::PictureButton* btn3_ = nullptr;
+    skin::PictureButton* btn2_ = nullptr;
+    skin::PictureButton* yo_ = nullptr;
+    skin::PictureButton* btn1_ = nullptr;
+    skin::PictureButton* min_ = nullptr;
+    skin::PictureButton* yin_ = nullptr;
     QComboBox* voiceCB_ = nullptr;
     skin::tavSlider* rateSldr_ = nullptr;
     skin::tavSlider* volumeSldr_ = nullptr;
