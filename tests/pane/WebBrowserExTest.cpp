@@ -517,7 +517,7 @@ TEST_F(PaneTest, LocalDocumentsCannotReadOtherFiles) {
     ASSERT_TRUE(vd::waitUntil(
         [&] {
             return pane_->LocationTitle() == QLatin1String("blocked") ||
-                   pane_->LocationTitle().startsWith(QLatin1String("read"));
+                   pane_->LocationTitle().startsWith(QLatin1String("read "));
         },
         kLoadTimeoutMs));
     EXPECT_EQ(pane_->LocationTitle(), QStringLiteral("blocked"));
