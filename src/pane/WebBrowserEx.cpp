@@ -160,7 +160,7 @@ void WebBrowserEx::WriteProperties(vd::PropertyStore& store) const {
     store.write(QLatin1String(kStatusBarVisible), statusBarVisible_, true);
     store.write(QLatin1String(kMouseEventEnabled), mouseEventEnabled_, true);
     store.write(QLatin1String(kKeyboardEventEnabled), keyboardEventEnabled_, true);
-    const_cast<WebBrowserEx*>(this)->changed_.clear();
+    changed_.clear();
 }
 
 void WebBrowserEx::markChanged(const QString& name) {

@@ -210,7 +210,7 @@ private:
     bool statusBarVisible_ = true;
     bool mouseEventEnabled_ = true;
     bool keyboardEventEnabled_ = true;
-    QStringList changed_;
+    mutable QStringList changed_; // cleared when the store is written
 
     // Run-time state.
     QString statusText_;
