@@ -6,7 +6,10 @@
 #include "common/DataDir.h"
 #include "common/ErrorText.h"
 #include "common/MessageBoxes.h"
+#include "common/PropertyStore.h"
 #include "common/Twips.h"
+#include "pane/Keystroke.h"
+#include "pane/WebBrowserEx.h"
 #include "skin/PictureButton.h"
 #include "skin/SliderDesign.h"
 #include "skin/SliderModel.h"
@@ -20,6 +23,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
@@ -119,6 +123,9 @@ void Form1::createControls() {
     connect(stopbtn_, &skin::PictureButton::clicked, this, &Form1::stopbtn_Click);
     connect(resetbtn_, &skin::PictureButton::clicked, this, &Form1::resetbtn_Click);
     connect(option1_, &skin::PictureButton::clicked, this, &Form1::option1_Click);
+    connect(openbtn_, &skin::PictureButton::clicked, this, &Form1::openbtn_Click);
+    connect(btn2_, &skin::PictureButton::clicked, this, &Form1::btn2_Click);
+    connect(btn3_, &skin::PictureButton::clicked, this, &Form1::btn3_Click);
     connect(yo_, &skin::PictureButton::clicked, this, &Form1::yo_Click);
     connect(btn1_, &skin::PictureButton::clicked, this, &Form1::btn1_Click);
     connect(min_, &skin::PictureButton::clicked, this, &Form1::min_Click);
@@ -131,6 +138,20 @@ void Form1::createControls() {
     voiceCB_->setObjectName(QStringLiteral("VoiceCB"));
     voiceCB_->hide();
     voiceCB_->setEnabled(false);
+
+    // The document pane; the window's stored design values keep pop-up windows off.
+    wb_ = new pane::WebBrowserEx(this);
+    wb_->setObjectName(QStringLiteral("WB"));
+    PropertyStore paneStore;
+    paneStore.write(QStringLiteral("PopupWindowAllowed"), false, true);
+    wb_->ReadProperties(paneStore, true);
+
+    // The open dialog keeps its settings (folder, filter) from one use to the next.
+    comDlg_ = new QFileDialog(this);
+    comDlg_->setObjectName(QStringLiteral("ComDlg"));
+    comDlg_->setOption(QFileDialog::DontUseNativeDialog);
+    comDlg_->setAcceptMode(QFileDialog::AcceptOpen);
+    comDlg_->setFileMode(QFileDialog::ExistingFile);
 
     rateSldr_ = skin::createRateSlider(this).release();
     rateSldr_->setToolTip(QStringLiteral("modify the voice rate"));
@@ -177,6 +198,83 @@ QString Form1::GetDirectory() {
     } catch (const SpeechError&) {
         return QString();
     }
+}
+
+namespace {
+// The open dialog's filter list: pairs of description and patterns.
+const QString kOpenFilter = QStringLiteral(
+    "All Files (*.*)|*.*|Text, XML Files (*.txt;*.xml)|*.txt;*.xml|HTML File(*.htm)|*.htm|"
+    "All Word Document(*.doc)|*.doc|All Powerpoint Document(*.ppt)|*.ppt|PDF File(*.pdf)|*.pdf");
+
+// Turns the pairs into the file dialog's name filters. "*.*" stands for every file, including
+// files without an extension; a three-letter extension also takes its longer forms (".htm"
+// finds ".html", ".doc" finds ".docx"), as such patterns always have.
+QStringList nameFilters(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList result;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i];
+        const int paren = description.indexOf(QLatin1Char('('));
+        if (paren >= 0)
+            description.truncate(paren);
+        QStringList patterns;
+        for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            if (p == QStringLiteral("*.*")) {
+                patterns << QStringLiteral("*");
+                continue;
+            }
+            patterns << p;
+            const int dot = p.lastIndexOf(QLatin1Char('.'));
+            if (dot >= 0 && p.size() - dot - 1 == 3 && p.left(dot) == QStringLiteral("*"))
+                patterns << p + QLatin1Char('*');
+        }
+        result << description.trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                      QLatin1Char(')');
+    }
+    return result;
+}
+} // namespace
+
+void Form1::openbtn_Click() {
+    try {
+        comDlg_->setWindowTitle(QStringLiteral("Open a Text File"));
+        const QString dir = GetDirectory();
+        if (!dir.isEmpty())
+            comDlg_->setDirectory(dir);
+        const QStringList filters = nameFilters(kOpenFilter);
+        comDlg_->setNameFilters(filters);
+        comDlg_->selectNameFilter(filters.value(1));
+        if (comDlg_->exec() != QDialog::Accepted)
+            return; // cancelled: silent
+        const QStringList chosen = comDlg_->selectedFiles();
+        const QString file = chosen.isEmpty() ? QString() : chosen.first();
+        if (file.isEmpty())
+            return;
+        if (!QFileInfo(file).isFile())
+            throw SpeechError(::speech::errors::kFileNotFound,
+                              tr("The file %1 does not exist").arg(file));
+        wb_->Navigate(QUrl::fromLocalFile(file).toString());
+    } catch (const SpeechError& e) {
+        showMessage(QStringLiteral("kk Error"), errorText(e.description(), e.number()), this);
+    }
+}
+
+void Form1::btn2_Click() {
+    // Focus to the pane, select all, copy, each waited for; then the clipboard's text is spoken
+    // whatever it holds.
+    pane::copyPaneText(*wb_, pane::PaneCopy::WholeDocument);
+    mainTxtBox_->setText(QGuiApplication::clipboard()->text());
+    speakbtn_Click();
+}
+
+void Form1::btn3_Click() {
+    pane::copyPaneText(*wb_, pane::PaneCopy::Selection);
+    const QString text = QGuiApplication::clipboard()->text();
+    // A copy that left the clipboard as it was at start-up speaks nothing.
+    if (text == clipboardBaseline_)
+        return;
+    mainTxtBox_->setText(text);
+    speakbtn_Click();
 }
 
 void Form1::yo_Click() {
@@ -253,6 +351,8 @@ bool Form1::load() {
         // 19.
         if (start_)
             start_->close();
+        // 20. The pane starts on an empty page.
+        wb_->Navigate(QStringLiteral("about:blank"));
     } catch (const SpeechError& e) {
         initialisationError(e.description());
         return false;
@@ -402,6 +502,8 @@ void Form1::unload() {
     hide();
     // 4. Default pointer again.
     QGuiApplication::restoreOverrideCursor();
+    // 5. The pane's keyboard listener goes before the window is torn down.
+    wb_->setKeyboardEventEnabled(false);
     // 6. Release the voice.
     releaseVoice();
     // 7. The other windows go.
@@ -417,8 +519,17 @@ void Form1::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void Form1::layoutPane() {
+    // The pane takes its share of the window: from 38 % of the width and 18 % of the height,
+    // 61 % wide and 70 % high.
+    const QSize s = size();
+    wb_->setGeometry(s.width() * 38 / 100, s.height() * 18 / 100, s.width() * 61 / 100,
+                     s.height() * 70 / 100);
+}
+
 void Form1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    layoutPane();
     // The background is stretched over the whole window into a retained image.
     retained_ = QPixmap(size());
     retained_.fill(palette().color(QPalette::Button));

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QComboBox;
+class QFileDialog;
 
 namespace vd::skin {
 class PictureButton;
@@ -17,6 +18,9 @@ class tavSlider;
 } // namespace vd::skin
 namespace vd::speech {
 class Form2;
+}
+namespace vd::pane {
+class WebBrowserEx;
 }
 
 namespace vd::app {
@@ -65,6 +69,16 @@ public:
     // The folder of sample documents from the speech settings ("SDKPath" + samples/common), or
     // the empty string when the setting is missing.
     QString GetDirectory();
+    // Open a document: the open dialog, then the pane shows the chosen file.
+    void openbtn_Click();
+    // Reading sources: the whole document shown in the pane, or its selection, through the
+    // clipboard, then the speak command.
+    void btn2_Click();
+    void btn3_Click();
+
+    // The document pane and the open dialog (kept for the window's life).
+    pane::WebBrowserEx* WB() const { return wb_; }
+    QFileDialog* ComDlg() const { return comDlg_; }
 
     // Program state.
     ::speech::ISpeechVoice* Voice() const { return voice_.get(); }
@@ -108,6 +122,7 @@ protected:
 
 private:
     void createControls();
+    void layoutPane();
     void unload();
     void initialisationError(const QString& description);
     void releaseVoice();
@@ -138,6 +153,8 @@ private:
     QComboBox* voiceCB_ = nullptr;
     skin::tavSlider* rateSldr_ = nullptr;
     skin::tavSlider* volumeSldr_ = nullptr;
+    pane::WebBrowserEx* wb_ = nullptr;
+    QFileDialog* comDlg_ = nullptr;
     QPointer<SplashWindow> start_;
     QPointer<MonitorWindow> form3_;
     QPointer<speech::Form2> form2_;
