@@ -8,8 +8,10 @@
 #include "common/DataDir.h"
 #include "common/WaitFor.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -258,6 +260,49 @@ TEST(VoiceDecorator, ForwardsCallsAndEventsAndRefusesOnDemand) {
     EXPECT_THROW(voice.SetAudioOutputStream(voice.AudioOutputStream()), SpeechError);
     voice.failSetAudioOutputStream.reset();
     voice.SetAudioOutputStream(voice.AudioOutputStream());
+}
+
+} // namespace
+
+namespace {
+
+// Without any audio output, Speak fails with a clear error and everything else works.
+// The parent runs this test again in a child process that cannot reach an audio server.
+TEST(NoAudioOutput, SpeakFailsClearlyAndStopStillWorks) {
+    if (qEnvironmentVariableIsEmpty("VD_TEST_WITHOUT_AUDIO_SERVER")) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VD_TEST_WITHOUT_AUDIO_SERVER", "1");
+        env.insert("PULSE_SERVER", "unix:/nonexistent/varedida/pulse/native");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=NoAudioOutput.SpeakFailsClearlyAndStopStillWorks"});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+        return;
+    }
+    ASSERT_FALSE(vdtest::haveAudio());
+    SpVoice voice;
+    vdtest::EventLog log(voice);
+    EXPECT_EQ(voice.GetAudioOutputs().Count(), 0);
+    try {
+        voice.Speak(QStringLiteral("Nobody hears this."), SVSFlagsAsync);
+        ADD_FAILURE() << "spoke without an output";
+    } catch (const SpeechError& e) {
+        EXPECT_EQ(e.number(), errors::kAudioDevice);
+        EXPECT_TRUE(e.description().contains("No audio output")) << e.description().toStdString();
+    }
+    EXPECT_FALSE(voice.IsBusy());
+    EXPECT_EQ(voice.Speak(QString(), SVSFPurgeBeforeSpeak), 0);
+    // The format can still be chosen; it is checked once an output exists.
+    voice.SetAllowAudioOutputFormatChangesOnNextSet(false);
+    voice.AudioOutputStream()->Format().SetType(39);
+    voice.SetAudioOutputStream(voice.AudioOutputStream());
+    EXPECT_EQ(voice.appliedFormatType(), 39);
+    EXPECT_EQ(log.total(), 0);
 }
 
 } // namespace

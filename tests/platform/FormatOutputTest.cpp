@@ -43,6 +43,10 @@ struct FormatCase {
     const char* serverSpec; // as the audio server reports the stream
 };
 
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.type;
+}
+
 class FormatReachesTheSink : public vdtest::VoiceTest,
                              public ::testing::WithParamInterface<FormatCase> {};
 

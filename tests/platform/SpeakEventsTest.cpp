@@ -32,6 +32,10 @@ struct WordCase {
     QStringList expected; // in order; the engine may add words between (e.g. for symbols)
 };
 
+void PrintTo(const WordCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class WordPositions : public vdtest::VoiceTest, public ::testing::WithParamInterface<WordCase> {};
 
 TEST_P(WordPositions, EachWordSelectsItsTextInTheSpokenString) {
