@@ -107,15 +107,18 @@ void SpeechParser::append(QChar c, int begin, int end) {
 }
 
 bool SpeechParser::textFull() const {
+    // The first piece is kept short, so that the first sound comes as soon as possible.
+    const int soft = firstPiece_ ? kFirstSoftLimit : kSoftLimit;
+    const int hard = firstPiece_ ? kFirstHardLimit : kHardLimit;
     const int n = static_cast<int>(text_.text.size());
-    if (n < kSoftLimit)
+    if (n < soft)
         return false;
     const QChar last = text_.text[n - 1];
     if (n >= kMaxLimit)
         return !last.isHighSurrogate();
     if (!isBlank(last))
         return false;
-    if (n >= kHardLimit)
+    if (n >= hard)
         return true;
     for (int i = n - 1; i >= 0; --i)
         if (!isBlank(text_.text[i]))
@@ -128,6 +131,7 @@ bool SpeechParser::takeText(Piece& out) {
         return false;
     out = std::move(text_);
     out.kind = Piece::Kind::Text;
+    firstPiece_ = false;
     text_ = Piece{};
     text_.state = state_;
     return true;
@@ -357,7 +361,6 @@ bool SpeechParser::parseTag(int at, Piece& out, bool& produced) {
         state_ = next;
         text_.state = state_;
     }
-    lastWasSpace_ = true;
     return true;
 }
 

@@ -55,6 +55,8 @@ public:
     static constexpr int kSoftLimit = 1500;
     static constexpr int kHardLimit = 4000;
     static constexpr int kMaxLimit = 8000;
+    static constexpr int kFirstSoftLimit = 100;
+    static constexpr int kFirstHardLimit = 400;
 
 private:
     struct OpenTag {
@@ -73,7 +75,7 @@ private:
     MarkupState state_;
     std::vector<OpenTag> stack_;
     Piece text_; // text gathered so far
-    bool lastWasSpace_ = true;
+    bool firstPiece_ = true;
     Piece pending_; // a silence or bookmark waiting behind the text before it
     bool hasPending_ = false;
 };
