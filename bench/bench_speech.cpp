@@ -78,6 +78,60 @@ std::vector<double> firstAudio(SpVoice& voice, const QString& text, int runs) {
     return out;
 }
 
+// Speak -> StartStream (the stream's first audio has been played), in milliseconds.
+std::vector<double> firstPlayed(SpVoice& voice, const QString& text, int runs) {
+    std::vector<double> out;
+    for (int i = 0; i < runs; ++i) {
+        int stream = -1;
+        std::chrono::steady_clock::time_point t1;
+        auto conn = QObject::connect(&voice, &SpVoice::StartStream, [&](int s, qint64) {
+            if (s == stream)
+                t1 = std::chrono::steady_clock::now();
+        });
+        const auto t0 = std::chrono::steady_clock::now();
+        stream = voice.Speak(text, SVSFlagsAsync | SVSFPurgeBeforeSpeak | SVSFIsNotXML);
+        waitFor([&] { return t1 != std::chrono::steady_clock::time_point{}; }, 10000);
+        QObject::disconnect(conn);
+        voice.Speak(QString(), SVSFPurgeBeforeSpeak);
+        if (t1 != std::chrono::steady_clock::time_point{})
+            out.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    return out;
+}
+
+// EndStream after the end of the stream's audio: wall time from StartStream to EndStream
+// minus the duration of the audio, in milliseconds.
+std::vector<double> endDelay(SpVoice& voice, const QString& text, int runs) {
+    std::vector<double> out;
+    for (int i = 0; i < runs; ++i) {
+        int stream = -1;
+        qint64 bytes = 0;
+        voice.setAudioTap([&](int s, const QByteArray& pcm) {
+            if (s == stream)
+                bytes += pcm.size();
+        });
+        std::chrono::steady_clock::time_point t0, t1;
+        auto c1 = QObject::connect(&voice, &SpVoice::StartStream, [&](int s, qint64) {
+            if (s == stream)
+                t0 = std::chrono::steady_clock::now();
+        });
+        auto c2 = QObject::connect(&voice, &SpVoice::EndStream, [&](int s, qint64) {
+            if (s == stream)
+                t1 = std::chrono::steady_clock::now();
+        });
+        stream = voice.Speak(text, SVSFlagsAsync | SVSFPurgeBeforeSpeak | SVSFIsNotXML);
+        waitFor([&] { return t1 != std::chrono::steady_clock::time_point{}; }, 30000);
+        QObject::disconnect(c1);
+        QObject::disconnect(c2);
+        voice.setAudioTap(nullptr);
+        const double audioMs = bytes / (22050.0 * 2) * 1000;
+        out.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count() - audioMs);
+        if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
+            std::printf("    end delay %.1f ms\n", out.back());
+    }
+    return out;
+}
+
 // Synthesis alone: audio seconds produced per wall-clock second.
 double synthesisSpeed(const QString& text) {
     auto& worker = detail::SynthWorker::instance();
@@ -148,6 +202,20 @@ int main(int argc, char** argv) {
         const Stats s = stats(firstAudio(voice, text, runs));
         std::printf("  %6d words (%7lld chars): median %.2f ms, min %.2f, max %.2f\n", n,
                     static_cast<long long>(text.size()), s.median, s.min, s.max);
+    }
+
+    std::printf("Speak -> StartStream, the first audio played (%d runs)\n", runs);
+    {
+        const Stats s = stats(firstPlayed(voice, words(10), runs));
+        std::printf("  %6d words: median %.2f ms, min %.2f, max %.2f\n", 10, s.median, s.min,
+                    s.max);
+    }
+
+    std::printf("EndStream after the stream's last audio played (%d runs)\n", runs);
+    {
+        const Stats s = stats(endDelay(voice, words(10), runs));
+        std::printf("  %6d words: median %.2f ms, min %.2f, max %.2f\n", 10, s.median, s.min,
+                    s.max);
     }
 
     std::printf("Synthesis speed against real time\n");

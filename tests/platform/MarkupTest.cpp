@@ -142,9 +142,10 @@ TEST_F(Markup, PersistXmlCarriesMarkupIntoLaterSpeech) {
     EXPECT_LT(persisted, plain * 6 / 10);
     EXPECT_GT(fresh, plain * 9 / 10);
 
-    // Without the flag the change does not outlive its stream.
+    // Without the flag a stream's changes do not outlive it.
+    speak(QStringLiteral("<rate absspeed=\"0\"/>"), SVSFIsXML | SVSFPersistXML);
     speak(QStringLiteral("<rate absspeed=\"10\"/>"), SVSFIsXML);
-    EXPECT_GT(speak(kSentence, SVSFIsXML | SVSFPersistXML).size(), persisted);
+    EXPECT_GT(speak(kSentence, SVSFIsXML | SVSFPersistXML).size(), plain * 9 / 10);
 }
 
 TEST_F(Markup, NotXmlSpeaksTagsAsText) {

@@ -4,7 +4,6 @@
 #include "speech/platform/VoiceCatalog.h"
 
 #include <QAudioSink>
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -20,7 +19,6 @@ namespace {
 constexpr int kPollMs = 10;        // event and feeding poll while a stream plays
 constexpr int kSinkBufferMs = 150; // the sink's own buffer
 constexpr int kQueueSeconds = 2;   // synthesised audio kept ahead of the sink
-constexpr int kPadMs = 20;         // silence written per step while waiting for audio
 constexpr qint64 kMaxFileBytes = qint64(256) << 20;
 
 std::vector<ObjectTokenPtr> tokensFor(const VoiceOptions& options) {
@@ -108,6 +106,8 @@ SpVoice::SpVoice(const VoiceOptions& options, QObject* parent) : ISpeechVoice(pa
 }
 
 SpVoice::~SpVoice() {
+    for (const SyncWait& w : syncWaits_)
+        w.loop->quit();
     queue_->close();
     ++generation_;
     if (sink_) {
@@ -293,9 +293,12 @@ int SpVoice::Speak(const QString& text, int flags) {
 
     if (!(flags & SVSFlagsAsync)) {
         // Wait for the end of this stream (or its purge), delivering events meanwhile.
-        while (streams_.count(stream))
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
-                                            kPollMs);
+        if (streams_.count(stream)) {
+            QEventLoop loop;
+            syncWaits_.push_back({stream, &loop});
+            loop.exec();
+            std::erase_if(syncWaits_, [&](const SyncWait& w) { return w.loop == &loop; });
+        }
     }
     return stream;
 }
@@ -385,6 +388,13 @@ void SpVoice::purge() {
     current_.reset();
     closeSink();
     timer_->stop();
+    endSyncWaits();
+}
+
+void SpVoice::endSyncWaits() {
+    for (const SyncWait& w : syncWaits_)
+        if (!streams_.count(w.stream))
+            w.loop->quit();
 }
 
 void SpVoice::finishStream(int stream) {
@@ -393,12 +403,17 @@ void SpVoice::finishStream(int stream) {
     startUSecs_.erase(stream);
     streamTarget_.erase(stream);
     firstAudio_.erase(stream);
+    endSyncWaits();
 }
 
 bool SpVoice::emitDue() {
     const quint64 generation = generation_;
     const qint64 played = processedBytes();
-    while (!pending_.empty() && pending_.front().at <= played) {
+    // An event is due once the audio after it has begun to play; at the end of the audio,
+    // once everything before it has played.
+    while (!pending_.empty() &&
+           (pending_.front().at < played ||
+            (pending_.front().at == played && pending_.front().at >= realEnd_))) {
         const Pending p = pending_.front();
         pending_.pop_front();
         const QueueItem& item = *p.item;
@@ -515,20 +530,16 @@ void SpVoice::pump() {
         if (accepted < n)
             break;
     }
-    // While waiting for audio or for the last audio to play, keep the sink fed with a
-    // little silence so that it plays on (a starved sink stops advancing its position).
-    if ((starving || draining) && !streams_.empty() && sink_) {
-        const qint64 buffered = written_ - processedBytes();
-        const qint64 target = sink_->format().bytesForDuration(qint64(kPadMs) * 1000 * 3);
-        if (buffered < target && room > 0) {
-            const qint64 n =
-                std::min<qint64>(room, sink_->format().bytesForDuration(kPadMs * 1000));
-            const QByteArray silence(
-                n, sink_->format().sampleFormat() == QAudioFormat::UInt8 ? char(0x80) : char(0));
-            const qint64 accepted = io_->write(silence);
-            if (accepted > 0)
-                written_ += accepted;
-        }
+    // While waiting for more audio or for the last audio to play, fill the sink with
+    // silence: a starved sink stops playing until its buffer fills again, and its played
+    // position would stall short of the stream's end. Not before the first audio, which
+    // would only delay it.
+    if ((starving || draining) && realEnd_ > 0 && !streams_.empty() && sink_ && room > 0) {
+        const QByteArray silence(
+            room, sink_->format().sampleFormat() == QAudioFormat::UInt8 ? char(0x80) : char(0));
+        const qint64 accepted = io_->write(silence);
+        if (accepted > 0)
+            written_ += accepted;
     }
     if (streams_.empty() && pending_.empty() && !current_ && queue_->empty()) {
         closeSink();

@@ -15,6 +15,7 @@
 #include <set>
 
 class QAudioSink;
+class QEventLoop;
 class QIODevice;
 class QTimer;
 
@@ -106,7 +107,7 @@ private:
     bool emitDue();
     void finishStream(int stream);
     qint64 processedBytes() const;
-    void checkIdle();
+    void endSyncWaits();
 
     std::shared_ptr<const detail::VoiceCatalog> catalog_;
     std::shared_ptr<detail::AudioQueue> queue_;
@@ -142,6 +143,11 @@ private:
     quint64 generation_ = 0; // bumped by every purge
     QTimer* timer_ = nullptr;
     AudioTap tap_;
+    struct SyncWait {
+        int stream;
+        QEventLoop* loop;
+    };
+    std::vector<SyncWait> syncWaits_;  // Speak calls without SVSFlagsAsync waiting for the end
     std::map<int, qint64> startUSecs_; // sink clock at each stream's start
 };
 

@@ -110,6 +110,9 @@ SynthWorker::~SynthWorker() {
         stopping_ = true;
         for (auto& j : jobs_)
             j.out->close();
+        // A job waiting for room in a queue nobody reads any more must not hold up the exit.
+        if (running_)
+            running_->close();
     }
     wake_.notify_all();
     if (thread_.joinable())
@@ -152,9 +155,12 @@ void SynthWorker::run() {
                 return;
             job = std::move(jobs_.front());
             jobs_.pop_front();
+            running_ = job.out;
         }
         if (!job.out->cancelled(job.stream))
             runJob(job);
+        std::lock_guard lock(mutex_);
+        running_.reset();
     }
 }
 

@@ -112,6 +112,7 @@ private:
     std::condition_variable wake_;
     std::deque<SynthJob> jobs_;
     bool stopping_ = false;
+    std::shared_ptr<AudioQueue> running_; // the queue of the job being synthesised
 
     std::vector<std::unique_ptr<SynthEngine>> engines_;
     std::vector<EngineVoice> voices_;
