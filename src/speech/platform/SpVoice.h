@@ -31,7 +31,7 @@ struct QueueItem;
 // Which engines a voice may use.
 struct VoiceOptions {
     bool espeak = true;
-    bool flite = false; // not available in this build: no Flite voices are listed
+    bool flite = true; // CMU voices, listed after the eSpeak NG ones (when built with Flite)
 };
 
 // The voice tokens of the chosen engines, in their stable order.

@@ -51,5 +51,7 @@ public:
 
 // The eSpeak NG engine; returns nullptr when the library cannot be initialised.
 std::unique_ptr<SynthEngine> createEspeakEngine();
+// The Flite engine (CMU voices); nullptr when this build has no Flite.
+std::unique_ptr<SynthEngine> createFliteEngine();
 
 } // namespace speech::detail

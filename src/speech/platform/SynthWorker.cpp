@@ -93,6 +93,10 @@ SynthWorker::SynthWorker() {
     thread_ = std::thread([this, &ready] {
         if (auto espeak = createEspeakEngine())
             engines_.push_back(std::move(espeak));
+#ifdef VAREDIDA_HAVE_FLITE
+        if (auto flite = createFliteEngine())
+            engines_.push_back(std::move(flite));
+#endif
         for (const auto& e : engines_) {
             auto list = e->voices();
             voices_.insert(voices_.end(), list.begin(), list.end());
@@ -208,6 +212,12 @@ public:
             ++start;
         if (start >= n)
             return true;
+        // Opening punctuation before a word is not part of it.
+        int letter = start;
+        while (letter < n && !isSpace(t[letter]) && !isWordChar(t[letter]))
+            ++letter;
+        if (letter < n && !isSpace(t[letter]))
+            start = letter;
         // The word runs to the next space; punctuation and symbols at its end are not part of it.
         int end = start;
         while (end < n && !isSpace(t[end]))
