@@ -133,7 +133,7 @@ std::vector<double> endDelay(SpVoice& voice, const QString& text, int runs) {
 }
 
 // Synthesis alone: audio seconds produced per wall-clock second.
-double synthesisSpeed(const QString& text) {
+double synthesisSpeed(const QString& text, const QString& voiceDescription) {
     auto& worker = detail::SynthWorker::instance();
     std::vector<ObjectTokenPtr> tokens = installedVoices();
     auto catalog = std::make_shared<detail::VoiceCatalog>(tokens);
@@ -144,6 +144,9 @@ double synthesisSpeed(const QString& text) {
     job.catalog = catalog;
     job.text = text;
     job.voice = 0;
+    for (int i = 0; i < catalog->size(); ++i)
+        if (catalog->tokens()[static_cast<size_t>(i)]->GetDescription() == voiceDescription)
+            job.voice = i;
     job.format = {22050, 16, 1};
     job.persisted = std::make_shared<detail::MarkupState>();
     const auto t0 = std::chrono::steady_clock::now();
@@ -162,7 +165,7 @@ double synthesisSpeed(const QString& text) {
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double audio = bytes / (22050.0 * 2);
-    std::printf("  synthesis: %.1f s of audio in %.3f s\n", audio, wall);
+    std::printf("  %s: %.1f s of audio in %.3f s\n", qPrintable(voiceDescription), audio, wall);
     return audio / wall;
 }
 
@@ -219,8 +222,10 @@ int main(int argc, char** argv) {
     }
 
     std::printf("Synthesis speed against real time\n");
-    const double speed = synthesisSpeed(words(5000));
-    std::printf("  %.0fx real time\n", speed);
+    for (const char* name : {"English (America) female", "Slt (English, US, female)"}) {
+        const double speed = synthesisSpeed(words(name[0] == 'E' ? 5000 : 500), name);
+        std::printf("    %.0fx real time\n", speed);
+    }
 
     std::printf("Word event after its audio played (one 60-word text)\n");
     const auto late = wordLateness(voice, words(60));
