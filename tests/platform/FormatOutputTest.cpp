@@ -63,11 +63,11 @@ TEST_P(FormatReachesTheSink, ConvertedAudioPlaysInTheChosenFormat) {
     EXPECT_EQ(voice->AudioOutputStream()->Format().Type(), c.type);
     EXPECT_EQ(voice->appliedFormatType(), c.type);
 
-    QString spec;
+    QString sampleSpec;
     QObject::connect(voice.get(), &ISpeechVoice::StartStream,
-                     [&](int, qint64) { spec = vdtest::serverStream().sampleSpec; });
+                     [&](int, qint64) { sampleSpec = vdtest::serverStream().sampleSpec; });
     const int n = voice->Speak(text, SVSFIsNotXML);
-    EXPECT_EQ(spec, c.serverSpec);
+    EXPECT_EQ(sampleSpec, c.serverSpec);
 
     const auto pcm = SpAudioFormat::pcmOf(c.type);
     const QByteArray& audio = capture->audio[n];
@@ -121,15 +121,15 @@ TEST_F(Formats, ANewFormatTakesOverAtTheNextStream) {
     SpAudioStreamPtr stream = voice->AudioOutputStream();
     stream->Format().SetType(39);
     voice->SetAudioOutputStream(stream);
-    QString spec;
+    QString sampleSpec;
     QObject::connect(voice.get(), &ISpeechVoice::StartStream, [&](int s, qint64) {
         if (s != first)
-            spec = vdtest::serverStream().sampleSpec;
+            sampleSpec = vdtest::serverStream().sampleSpec;
     });
     const int second = voice->Speak(QStringLiteral("Second in the new one."), SVSFlagsAsync);
     ASSERT_TRUE(vdtest::waitForEnd(*log, second));
     EXPECT_EQ(log->ends, (std::vector<int>{first, second}));
-    EXPECT_EQ(spec, "s16le 2ch 48000Hz");
+    EXPECT_EQ(sampleSpec, "s16le 2ch 48000Hz");
     // Both streams played in full, each in its own format.
     const double firstSeconds = capture->audio[first].size() / (22050.0 * 2);
     const double secondSeconds = capture->audio[second].size() / (48000.0 * 4);

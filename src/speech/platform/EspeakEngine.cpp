@@ -10,7 +10,8 @@ namespace speech::detail {
 
 namespace {
 
-// Windows-style language ids of the common languages; voice markup selects voices by them.
+// Numeric language ids (hexadecimal locale numbers, 409 = English US) of the common
+// languages; voice markup selects voices by them.
 const QHash<QString, QString>& languageIds() {
     static const QHash<QString, QString> ids{
         {"af", "436"},

@@ -341,7 +341,8 @@ bool SpeechParser::parseTag(int at, Piece& out, bool& produced) {
             piece.mark = attribute(tag, "mark");
             hasPiece = true;
         }
-        // pron, partofsp, context, lang, sapi and unknown tags: their text is spoken as is.
+        // pron, partofsp, context, lang, a root element and unknown tags: their text is spoken
+        // as is.
     }
 
     if (hasPiece) {
