@@ -8,6 +8,7 @@
 #include "common/MessageBoxes.h"
 #include "speech/platform/SpVoice.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -16,6 +17,11 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace vd::test {
 
@@ -111,8 +117,12 @@ struct StartedApp {
             return std::unique_ptr<::speech::ISpeechVoice>(std::move(v));
         });
         loaded = form->load();
-        if (loaded)
+        if (loaded) {
             form->showMaximized();
+            // The virtual display has no window manager to activate the new window.
+            form->activateWindow();
+            QApplication::setActiveWindow(form.get());
+        }
     }
     ~StartedApp() {
         if (form && form->Voice())

@@ -1,0 +1,278 @@
+// The main window's commands: open, help, minimise, exit, options, the monitor toggle, and the
+// folder the open dialog starts in.
+
+#include "AppTestSupport.h"
+#include "app/MonitorWindow.h"
+#include "common/DataDir.h"
+#include "common/WaitFor.h"
+#include "pane/WebBrowserEx.h"
+#include "skin/PictureButton.h"
+#include "speech/Form2.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+
+using namespace vd;
+using namespace vd::test;
+
+namespace {
+
+// Sets XDG_CONFIG_HOME for the life of the object.
+class ConfigHome {
+public:
+    explicit ConfigHome(const QString& dir) : old_(qgetenv("XDG_CONFIG_HOME")) {
+        qputenv("XDG_CONFIG_HOME", dir.toUtf8());
+    }
+    ~ConfigHome() {
+        if (old_.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", old_);
+    }
+
+private:
+    QByteArray old_;
+};
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+TEST(Commands, ButtonsHaveTheirTooltipsAndPlaces) {
+    StartedApp app;
+    ASSERT_TRUE(app.loaded);
+    struct Button {
+        const char* name;
+        const char* tip;
+        int left, top; // twips
+    };
+    const Button buttons[] = {
+        {"openbtn", "open a text file", 840, 720},
+        {"option1", "options", 2520, 720},
+        {"btn3", "play the selection", 4080, 840},
+        {"btn2", "play the whole material", 5760, 960},
+        {"resetbtn", "reset", 7560, 840},
+        {"yo", "help", 9120, 720},
+        {"btn1", "exit", 10560, 720},
+        {"min", "minimize the window", 11280, 1080},
+        {"yin", "hide/show the monitor", 120, 1200},
+        {"speakbtn", "play", 4560, 8040},
+        {"pausebtn", "pause", 5640, 8040},
+        {"stopbtn", "stop", 6720, 8040},
+        {"man", "the man's voice", 0, 8040},
+        {"woman", "the woman's voice", 11520, 8040},
+    };
+    for (const Button& b : buttons) {
+        skin::PictureButton* button = app.form->button(QString::fromLatin1(b.name));
+        ASSERT_NE(button, nullptr) << b.name;
+        EXPECT_EQ(button->toolTip(), QString::fromLatin1(b.tip)) << b.name;
+        EXPECT_EQ(button->pos(), QPoint(b.left / 15, b.top / 15)) << b.name;
+        EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor) << b.name;
+    }
+}
+
+TEST(Commands, GetDirectoryReadsTheSpeechSettings) {
+    QTemporaryDir config;
+    ConfigHome home(config.path());
+    StartedApp app;
+    ASSERT_TRUE(app.loaded);
+
+    // The shipped settings name the data folder, which holds the sample documents.
+    const QString shipped = app.form->GetDirectory();
+    EXPECT_EQ(shipped, vd::dataDir() + QStringLiteral("samples/common"));
+    EXPECT_TRUE(QFileInfo::exists(shipped + QStringLiteral("/welcome.txt")));
+
+    // A user's setting overrides it; the stored path ends with a separator.
+    writeFile(config.filePath(QStringLiteral("varedida/speech.ini")),
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Speech]\nSDKPath=/opt/speech sdk/\n");
+    EXPECT_EQ(app.form->GetDirectory(), QStringLiteral("/opt/speech sdk/samples/common"));
+
+    // Without any setting: the empty string.
+    QTemporaryDir emptyData;
+    vd::setDataDirForTesting(emptyData.path());
+    QFile::remove(config.filePath(QStringLiteral("varedida/speech.ini")));
+    EXPECT_EQ(app.form->GetDirectory(), QString());
+    vd::setDataDirForTesting(QString());
+}
+
+// Runs `inspect` on the open dialog while it is shown, then lets `finish` end it.
+void whileOpenDialogShown(app::Form1& form, const std::function<void(QFileDialog*)>& act) {
+    bool ran = false;
+    QTimer::singleShot(0, &form, [&] {
+        if (waitUntil([&] { return form.ComDlg()->isVisible(); }, 5000))
+            act(form.ComDlg());
+        ran = true;
+        // Whatever the checks found, the dialog must not stay open.
+        if (form.ComDlg()->isVisible())
+            form.ComDlg()->reject();
+    });
+    form.openbtn_Click();
+    EXPECT_TRUE(ran);
+}
+
+TEST(Commands, OpenDialogSettingsAndCancel) {
+    StartedApp app;
+    ASSERT_TRUE(app.loaded);
+    QSignalSpy navigations(app.form->WB(), &pane::WebBrowserEx::NewDocumentStart);
+    whileOpenDialogShown(*app.form, [&](QFileDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Open a Text File"));
+        EXPECT_EQ(d->fileMode(), QFileDialog::ExistingFile);
+        const QStringList filters = d->nameFilters();
+        ASSERT_EQ(filters.size(), 6);
+        EXPECT_TRUE(filters[0].startsWith(QStringLiteral("All Files")));
+        EXPECT_TRUE(filters[1].startsWith(QStringLiteral("Text, XML Files")));
+        EXPECT_TRUE(filters[5].startsWith(QStringLiteral("PDF File")));
+        EXPECT_EQ(d->selectedNameFilter(), filters[1]);
+        EXPECT_EQ(QDir(d->directory()).canonicalPath(),
+                  QDir(app.form->GetDirectory()).canonicalPath());
+        d->reject();
+    });
+    EXPECT_TRUE(app.messages.boxes.empty());
+    EXPECT_EQ(navigations.count(), 0);
+}
+
+TEST(Commands, AllFilesShowsFilesWithoutExtensionAndTheChosenFileOpens) {
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("README")), "No extension here.\n");
+    writeFile(dir.filePath(QStringLiteral("page.htm")), "<p>htm</p>");
+    QTemporaryDir config;
+    ConfigHome home(config.path());
+    writeFile(config.filePath(QStringLiteral("varedida/speech.ini")),
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Speech]\nSDKPath=" + dir.path().toUtf8() +
+                  "/\n");
+    QDir().mkpath(dir.filePath(QStringLiteral("samples/common")));
+    writeFile(dir.filePath(QStringLiteral("samples/common/README")), "Read me aloud.\n");
+    writeFile(dir.filePath(QStringLiteral("samples/common/notes.txt")), "Notes to read.\n");
+
+    StartedApp app;
+    ASSERT_TRUE(app.loaded);
+    whileOpenDialogShown(*app.form, [&](QFileDialog* d) {
+        d->selectNameFilter(d->nameFilters()[0]);
+        auto* view = d->findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_NE(view, nullptr);
+        auto listed = [&] {
+            QStringList names;
+            const QModelIndex root = view->rootIndex();
+            for (int r = 0; r < view->model()->rowCount(root); ++r)
+                names << view->model()->index(r, 0, root).data().toString();
+            return names;
+        };
+        ASSERT_TRUE(waitUntil([&] { return listed().contains(QStringLiteral("README")); }, 5000))
+            << listed().join(QLatin1Char(',')).toStdString() << " in "
+            << d->directory().path().toStdString();
+        auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        QTest::keyClicks(name, QStringLiteral("notes.txt")); // typed by the user
+        auto* buttons = d->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        QPushButton* open = buttons->button(QDialogButtonBox::Open);
+        ASSERT_TRUE(waitUntil([&] { return open->isEnabled(); }, 5000));
+        open->click(); // as the user does
+    });
+    const QString expected =
+        QUrl::fromLocalFile(dir.filePath(QStringLiteral("samples/common/notes.txt"))).toString();
+    EXPECT_TRUE(waitUntil([&] { return app.form->WB()->LocationURL() == expected; }, 20000))
+        << app.form->WB()->LocationURL().toStdString();
+    EXPECT_TRUE(app.messages.boxes.empty());
+}
+
+// Records what the desktop is asked to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+TEST(Commands, HelpOpensTheManualOfTheDataFolderNotTheCurrentDirectory) {
+    QTemporaryDir cwd;
+    writeFile(cwd.filePath(QStringLiteral("Varedida Help.html")), "<p>planted</p>");
+    const QString oldCwd = QDir::currentPath();
+    QDir::setCurrent(cwd.path());
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    {
+        StartedApp app;
+        ASSERT_TRUE(app.loaded);
+        app.form->button(QStringLiteral("yo"))->click();
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QDir::setCurrent(oldCwd);
+    ASSERT_EQ(recorder.urls.size(), 1);
+    EXPECT_EQ(recorder.urls[0],
+              QUrl::fromLocalFile(vd::dataDir() + QStringLiteral("Varedida Help.html")));
+    EXPECT_TRUE(QFileInfo::exists(recorder.urls[0].toLocalFile()));
+}
+
+TEST(Commands, MonitorToggleHidesThenShows) {
+    StartedApp app;
+    ASSERT_TRUE(app.loaded);
+    ASSERT_TRUE(app.form->Form3()->isVisible());
+    app.form->button(QStringLiteral("yin"))->click();
+    EXPECT_FALSE(app.form->Form3()->isVisible());
+    EXPECT_EQ(app.form->MonitorShown(), 0);
+    app.form->button(QStringLiteral("yin"))->click();
+    EXPECT_TRUE(app.form->Form3()->isVisible());
+    EXPECT_EQ(app.form->MonitorShown(), 1);
+    EXPECT_TRUE(app.form->Form3()->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST(Commands, MinimiseThenDoubleClickOnTheMonitorRestoresMaximised) {
+    StartedApp app;
+    ASSERT_TRUE(app.loaded);
+    app.form->button(QStringLiteral("min"))->click();
+    ASSERT_TRUE(waitUntil([&] { return app.form->isMinimized(); }, 5000));
+    app.form->Form3()->doubleClicked();
+    ASSERT_TRUE(waitUntil([&] { return !app.form->isMinimized(); }, 5000));
+    EXPECT_TRUE(app.form->windowState() & Qt::WindowMaximized);
+}
+
+TEST(Commands, OptionsShowsTheDialogAndAfterCancelAFreshOne) {
+    StartedApp app;
+    ASSERT_TRUE(app.loaded);
+    app.form->button(QStringLiteral("option1"))->click();
+    QPointer<vd::speech::Form2> first = app.form->Form2();
+    ASSERT_TRUE(first->isVisible());
+    first->chkSpFlagNLPSpeakPunc->click();
+    first->cancel->click();
+    ASSERT_TRUE(waitUntil([&] { return first.isNull(); }, 5000));
+    app.form->button(QStringLiteral("option1"))->click();
+    EXPECT_TRUE(app.form->Form2()->isVisible());
+    EXPECT_FALSE(app.form->Form2()->chkSpFlagNLPSpeakPunc->isChecked());
+    EXPECT_EQ(app.form->playback()->SpeakFlags(), 11);
+}
+
+TEST(Commands, ExitRunsTheUnloadSequence) {
+    StartedApp app;
+    ASSERT_TRUE(app.loaded);
+    ASSERT_TRUE(waitUntil([&] { return app.form->WB()->keyboardListener() != nullptr; }, 10000));
+    QSignalSpy ended(app.form.get(), &app::Form1::ended);
+    QPointer<QWidget> monitor = app.form->Form3();
+    app.form->button(QStringLiteral("btn1"))->click();
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_FALSE(app.form->isVisible());
+    EXPECT_EQ(app.form->Voice(), nullptr);
+    EXPECT_FALSE(app.form->WB()->KeyboardEventEnabled());
+    EXPECT_EQ(app.form->WB()->keyboardListener(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return monitor.isNull(); }, 5000));
+}
+
+} // namespace
+
+#include "CommandsTest.moc"
