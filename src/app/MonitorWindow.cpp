@@ -165,12 +165,7 @@ void MonitorWindow::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void MonitorWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (offersPlainText(event->mimeData())) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    dragMoveEvent(event);
 }
 
 void MonitorWindow::dragMoveEvent(QDragMoveEvent* event) {

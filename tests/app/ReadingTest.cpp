@@ -2,6 +2,7 @@
 // against real documents in the real browser engine.
 
 #include "AppTestSupport.h"
+#include "TestDocuments.h"
 #include "app/MainTextBox.h"
 #include "common/WaitFor.h"
 #include "pane/WebBrowserEx.h"
@@ -19,36 +20,6 @@ using namespace vd;
 using namespace vd::test;
 
 namespace {
-
-// A minimal one-page PDF with the given lines of text.
-QByteArray makePdf(const QStringList& lines) {
-    QByteArray content = "BT /F1 18 Tf 72 720 Td 24 TL\n";
-    for (const QString& l : lines)
-        content += "(" + l.toLatin1() + ") Tj T*\n";
-    content += "ET\n";
-    const QList<QByteArray> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 "
-        "R >> >> /Contents 5 0 R >>",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
-            "endstream",
-    };
-    QByteArray out = "%PDF-1.4\n";
-    QList<int> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets << int(out.size());
-        out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const int xref = int(out.size());
-    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (int off : offsets)
-        out += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return out;
-}
 
 class Reading : public ::testing::Test {
 protected:
@@ -134,8 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Reading, WholePdfJustLoadedIsSpoken) {
-    show(write(QStringLiteral("doc.pdf"), makePdf({QStringLiteral("Portable document text."),
-                                                   QStringLiteral("Second line here.")})));
+    show(
+        write(QStringLiteral("doc.pdf"), vdtest::makePdf({QStringLiteral("Portable document text."),
+                                                          QStringLiteral("Second line here.")})));
     // Right after loading: the viewer takes input only after a while.
     app->form->btn2_Click();
     const QString text = app->form->MainTxtBox()->text();

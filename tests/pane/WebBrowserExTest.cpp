@@ -1,6 +1,7 @@
 // The document pane on the real browser engine: first activation, stored properties, navigation
 // bookkeeping with frames, the address box, copying documents' text, unshowable files, layout.
 #include "pane/WebBrowserEx.h"
+#include "TestDocuments.h"
 #include "common/PropertyStore.h"
 #include "common/Twips.h"
 #include "common/WaitFor.h"
@@ -47,33 +48,6 @@ struct Raised {
     QString url;
     bool frame = false;
 };
-
-// A minimal PDF with one line of text.
-QByteArray makePdf(const QByteArray& line) {
-    const QByteArray stream = "BT /F1 24 Tf 72 700 Td (" + line + ") Tj ET";
-    const QList<QByteArray> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-        "/Resources << /Font << /F1 5 0 R >> >> >>",
-        "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream +
-            "\nendstream",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-    };
-    QByteArray out = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        offsets << out.size();
-        out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = out.size();
-    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype o : offsets)
-        out += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return out;
-}
 
 // Shows and activates a window. Xvfb has no window manager, which may leave the window
 // unfocused; Qt's own activation then stands in for the desktop's.
@@ -458,7 +432,8 @@ TEST_F(PaneTest, SelectAllAndCopyGiveTheDocumentsText) {
         {"notes.txt", "Plain text line\nSecond line\n",
          QStringLiteral("Plain text line\nSecond line"), true},
         {"note.xml", xml, QString::fromUtf8(xml).chopped(1), true},
-        {"doc.pdf", makePdf("Hello from the PDF"), QStringLiteral("Hello from the PDF"), false},
+        {"doc.pdf", vdtest::makePdf({QStringLiteral("Hello from the PDF")}),
+         QStringLiteral("Hello from the PDF"), false},
     };
     for (const Case& c : cases) {
         const QString path = writeFile(QLatin1String(c.name), c.content);
