@@ -30,6 +30,7 @@ struct WordCase {
     QString text;
     int flags;
     QStringList expected; // in order; the engine may add words between (e.g. for symbols)
+    bool exact = false;   // exactly these words, nothing between
 };
 
 void PrintTo(const WordCase& c, std::ostream* os) {
@@ -45,6 +46,9 @@ TEST_P(WordPositions, EachWordSelectsItsTextInTheSpokenString) {
 
     const QStringList texts = log->wordTexts(c.text);
     EXPECT_TRUE(inOrder(texts, c.expected)) << texts.join(QLatin1Char('|')).toStdString();
+    if (c.exact) {
+        EXPECT_EQ(texts, c.expected);
+    }
     int last = -1;
     for (const auto& w : log->words) {
         EXPECT_EQ(w.stream, stream);
@@ -67,7 +71,16 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"Plain",
                  QStringLiteral("Hello world, this is a test."),
                  SVSFIsNotXML,
-                 {"Hello", "world", "this", "is", "a", "test"}},
+                 {"Hello", "world", "this", "is", "a", "test"},
+                 true},
+        // The engine speaks some word pairs ("from the") and numbers as one unit, or marks
+        // a number twice; every word still gets exactly one event.
+        WordCase{"EveryWord",
+                 QStringLiteral("He came from the house of the old man at 42 Main Street."),
+                 SVSFIsNotXML,
+                 {"He", "came", "from", "the", "house", "of", "the", "old", "man", "at", "42",
+                  "Main", "Street"},
+                 true},
         // Non-ASCII letters and a character outside the basic plane (two UTF-16 units)
         // before the words: positions count UTF-16 units.
         WordCase{
@@ -202,6 +215,43 @@ TEST_F(SpeakEvents, SpeakingWithPurgeReplacesThePlayingStream) {
         after << text.mid(log->words[i].position, log->words[i].length);
     }
     EXPECT_EQ(after, QStringList({"Short", "one"}));
+}
+
+} // namespace
+
+namespace {
+
+using Reentry = vdtest::VoiceTest;
+
+TEST_F(Reentry, SpeakingAnewFromAnEventHandler) {
+    const QString text = QStringLiteral("Replacement from the handler.");
+    int replacement = 0;
+    QObject::connect(voice.get(), &ISpeechVoice::Word, [&](int, qint64, int, int) {
+        if (replacement == 0)
+            replacement = voice->Speak(text, SVSFlagsAsync | SVSFPurgeBeforeSpeak);
+    });
+    const int first = voice->Speak(vdtest::longText(10), SVSFlagsAsync);
+    ASSERT_TRUE(vd::waitUntil([&] { return replacement != 0 && log->ended(replacement); }, 20000));
+    EXPECT_FALSE(log->ended(first));
+    QStringList words;
+    for (const auto& w : log->words)
+        if (w.stream == replacement)
+            words << text.mid(w.position, w.length);
+    EXPECT_EQ(words, QStringList({"Replacement", "from", "the", "handler"}));
+}
+
+TEST_F(Reentry, ReleasingTheVoiceWhileItSpeaks) {
+    voice->Speak(vdtest::longText(50), SVSFlagsAsync);
+    ASSERT_TRUE(vdtest::waitForWords(*log, 0));
+    log.reset();
+    capture.reset();
+    voice.reset();
+    // The synthesis thread carries on with a new voice.
+    SpVoice next;
+    vdtest::EventLog events(next);
+    const int stream = next.Speak(QStringLiteral("Still here."), SVSFlagsAsync);
+    ASSERT_TRUE(vdtest::waitForEnd(events, stream));
+    EXPECT_EQ(events.words.size(), 2u);
 }
 
 } // namespace
