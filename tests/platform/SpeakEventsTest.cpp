@@ -255,3 +255,19 @@ TEST_F(Reentry, ReleasingTheVoiceWhileItSpeaks) {
 }
 
 } // namespace
+
+namespace {
+
+using PausedVoice = vdtest::VoiceTest;
+
+TEST_F(PausedVoice, SpeechStartedWhilePausedWaitsForResume) {
+    voice->Pause();
+    const int stream = voice->Speak(QStringLiteral("Held back."), SVSFlagsAsync);
+    EXPECT_TRUE(voice->IsBusy());
+    EXPECT_FALSE(vd::waitUntil([&] { return log->total() > 0; }, 500)) << "nothing plays";
+    voice->Resume();
+    ASSERT_TRUE(vdtest::waitForEnd(*log, stream));
+    EXPECT_EQ(log->wordTexts(QStringLiteral("Held back.")), QStringList({"Held", "back"}));
+}
+
+} // namespace

@@ -3,6 +3,19 @@
 // The speech platform's voice: speaks text through the installed engines to a Qt
 // Multimedia audio sink and raises its events on the thread that owns it, timed against
 // the audio the sink has actually played.
+//
+// Behaviour worth knowing:
+// - Speak("", SVSFPurgeBeforeSpeak) only stops: no stream, no events, returns 0. Any other
+//   text, even one with nothing to say (blanks, markup only), is a stream with StartStream
+//   and EndStream.
+// - Purged streams end without EndStream; their pending events are dropped.
+// - Rate, volume and voice are taken when Speak is called: changes apply to later speech.
+// - Without any audio output, Speak throws SpeechError(errors::kAudioDevice).
+// - Outputs are chosen per stream: a new output or format takes over when the streams
+//   queued before it have played.
+// - AllowAudioOutputFormatChangesOnNextSet (true at first): SetAudioOutputStream then keeps
+//   the engine's own format (22 kHz 16-bit mono) and writes it back into the stream's format;
+//   with false, the given format is used.
 
 #include "speech/platform/SpeechApi.h"
 
