@@ -99,7 +99,7 @@ void Form1::createControls() {
         {&pausebtn_, "pausebtn", "pause", 5640, 8040, 810, 555, QStringLiteral("\u275A\u275A")},
         {&stopbtn_, "stopbtn", "stop", 6720, 8040, 810, 555, QStringLiteral("\u25A0")},
         {&resetbtn_, "resetbtn", "reset", 7560, 840, 810, 825, QStringLiteral("\u21BA")},
-        {&openbtn_, "openbtn", "open a text file", 840, 720, 810, 825, QStringLiteral("\u2398")},
+        {&openbtn_, "openbtn", "open a text file", 840, 720, 810, 825, QStringLiteral("\u2261")},
         {&option1_, "option1", "options", 2520, 720, 810, 825, QStringLiteral("\u2699")},
         {&btn3_, "btn3", "play the selection", 4080, 840, 810, 825, QStringLiteral("\u25B7")},
         {&btn2_, "btn2", "play the whole material", 5760, 960, 810, 825,

@@ -180,7 +180,8 @@ TEST(Options, RefusedFormatIsReportedAndTheOutputStaysSet) {
     ASSERT_EQ(app.messages.boxes.size(), 1u);
     EXPECT_EQ(app.messages.boxes[0].title, QStringLiteral("Set format error:"));
     EXPECT_EQ(app.messages.boxes[0].text, QStringLiteral("Format refused:-2147200962"));
-    EXPECT_EQ(app.voice->AudioOutputStream()->Format().Type(), 22);
+    // The voice keeps playing the format it had.
+    EXPECT_EQ(static_cast<::speech::SpVoice&>(app.voice->inner()).appliedFormatType(), 22);
 
     // Choosing the second output keeps it set although its format is refused.
     app.messages.boxes.clear();

@@ -221,6 +221,22 @@ TEST(Playback, RefusingVoiceShowsSpeakErrorAndStaysIdle) {
     EXPECT_FALSE(app.form->Form3()->isActivePicture());
 }
 
+TEST(Playback, MissingFileWithTheFilenameOptionShowsTheVoicesError) {
+    StartedApp app;
+    ASSERT_TRUE(app.loaded);
+    app.form->Form2()->chkSpFlagIsFilename->click();
+    app.form->MainTxtBox()->setText(QStringLiteral("/nonexistent/folder/missing.txt"));
+    app.form->speakbtn_Click();
+    ASSERT_EQ(app.messages.boxes.size(), 1u);
+    EXPECT_EQ(app.messages.boxes[0].title, QStringLiteral("Speak Error"));
+    // The description names the file; the number is the platform's, as a signed 32-bit value.
+    EXPECT_TRUE(app.messages.boxes[0].text.contains(QStringLiteral("missing.txt")));
+    EXPECT_TRUE(app.messages.boxes[0].text.endsWith(
+        QLatin1Char(':') + QString::number(::speech::errors::kFileNotFound)));
+    EXPECT_LT(::speech::errors::kFileNotFound, 0);
+    EXPECT_FALSE(app.form->playback()->Speaking());
+}
+
 TEST(Playback, FilenameOptionLeavesTheSelectionAlone) {
     StartedApp app;
     ASSERT_TRUE(app.loaded);

@@ -34,17 +34,21 @@ enum SpeechAudioFormatType : int {
     SAFTLastPcm = 39,
 };
 
-// Error numbers (HRESULT-style values, shown to the user in decimal).
+// Error numbers: HRESULT-style 32-bit values, shown to the user as signed decimals
+// (0x80070057 shows as -2147024809).
 namespace errors {
-constexpr long kInvalidArgument = static_cast<long>(0x80070057);   // E_INVALIDARG
-constexpr long kFileNotFound = static_cast<long>(0x80070002);      // file missing
-constexpr long kAccessDenied = static_cast<long>(0x80070005);      // unreadable
-constexpr long kNoVoice = static_cast<long>(0x8004503A);           // no voice token
-constexpr long kTokenNotFound = static_cast<long>(0x8004503A);     // no such token
-constexpr long kUnsupportedFormat = static_cast<long>(0x8004503E); // format refused
-constexpr long kAudioDevice = static_cast<long>(0x80045013);       // output cannot open
-constexpr long kIndexOutOfRange = static_cast<long>(0x8004503B);
-constexpr long kNotFound = static_cast<long>(0x80045001); // settings key/value
+constexpr long hresult(unsigned int value) {
+    return static_cast<long>(static_cast<int>(value));
+}
+constexpr long kInvalidArgument = hresult(0x80070057u);   // E_INVALIDARG
+constexpr long kFileNotFound = hresult(0x80070002u);      // file missing
+constexpr long kAccessDenied = hresult(0x80070005u);      // unreadable
+constexpr long kNoVoice = hresult(0x8004503Au);           // no voice token
+constexpr long kTokenNotFound = hresult(0x8004503Au);     // no such token
+constexpr long kUnsupportedFormat = hresult(0x8004503Eu); // format refused
+constexpr long kAudioDevice = hresult(0x80045013u);       // output cannot open
+constexpr long kIndexOutOfRange = hresult(0x8004503Bu);
+constexpr long kNotFound = hresult(0x80045001u); // settings key/value
 } // namespace errors
 
 class SpeechError : public std::runtime_error {
