@@ -1,11 +1,41 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPointF>
 #include <QPointer>
+#include <QThread>
 #include <QWidget>
 
 namespace vd::pane::detail {
+
+// The install request of a hook module: the first request installs `makeFilter()` as an
+// application-wide event filter (only on the user-interface thread of a running application;
+// elsewhere the request is counted but no filter exists); every request is counted.
+template <typename MakeFilter>
+void requestHook(QObject*& hook, int& hookCount, MakeFilter makeFilter) {
+    if (!hook && hookCount == 0) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread()) {
+            hook = makeFilter();
+            app->installEventFilter(hook);
+        }
+    }
+    ++hookCount;
+}
+
+// The removal request: nothing while no request is counted or no filter exists; the filter
+// goes with the last counted request.
+inline void releaseHook(QObject*& hook, int& hookCount) {
+    if (hookCount == 0 || !hook)
+        return;
+    if (--hookCount == 0) {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeEventFilter(hook);
+        delete hook;
+        hook = nullptr;
+    }
+}
 
 // An application-wide event filter sees one input event several times: Qt hands it to the
 // widget under the focus or the mouse and then, while the widget ignores it, to each of that

@@ -98,30 +98,12 @@ const QList<ListenerEntry>& mcolListeners() {
 
 void SetKeyboardHook() {
     ModuleState& s = state();
-    if (!s.hook && s.hookCount == 0) {
-        // The hook exists only on the user-interface thread of a running application;
-        // elsewhere the request is counted but no hook is installed.
-        QCoreApplication* app = QCoreApplication::instance();
-        if (app && QThread::currentThread() == app->thread()) {
-            s.hook = new KeyboardHookFilter;
-            app->installEventFilter(s.hook);
-        }
-    }
-    ++s.hookCount;
+    detail::requestHook(s.hook, s.hookCount, [] { return new KeyboardHookFilter; });
 }
 
 void RemoveKeyboardHook() {
     ModuleState& s = state();
-    if (s.hookCount == 0)
-        return;
-    if (!s.hook)
-        return;
-    if (--s.hookCount == 0) {
-        if (QCoreApplication* app = QCoreApplication::instance())
-            app->removeEventFilter(s.hook);
-        delete s.hook;
-        s.hook = nullptr;
-    }
+    detail::releaseHook(s.hook, s.hookCount);
 }
 
 bool KeyboardProc(int code, const KeyStroke& stroke) {

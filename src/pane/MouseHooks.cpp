@@ -113,28 +113,12 @@ void SetButtonsSwapped(bool swapped) {
 
 void SetMouseHook() {
     ModuleState& s = state();
-    if (!s.hook && s.hookCount == 0) {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (app && QThread::currentThread() == app->thread()) {
-            s.hook = new MouseHookFilter;
-            app->installEventFilter(s.hook);
-        }
-    }
-    ++s.hookCount;
+    detail::requestHook(s.hook, s.hookCount, [] { return new MouseHookFilter; });
 }
 
 void RemoveMouseHook() {
     ModuleState& s = state();
-    if (s.hookCount == 0)
-        return;
-    if (!s.hook)
-        return;
-    if (--s.hookCount == 0) {
-        if (QCoreApplication* app = QCoreApplication::instance())
-            app->removeEventFilter(s.hook);
-        delete s.hook;
-        s.hook = nullptr;
-    }
+    detail::releaseHook(s.hook, s.hookCount);
 }
 
 bool MouseProc(int code, const MouseMessage& message) {
