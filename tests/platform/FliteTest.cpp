@@ -21,11 +21,7 @@ protected:
         capture = std::make_unique<vdtest::AudioCapture>(*voice);
     }
     QStringList wordsOf(int stream, const QString& text) const {
-        QStringList out;
-        for (const auto& w : log->words)
-            if (w.stream == stream)
-                out << text.mid(w.position, w.length);
-        return out;
+        return log->wordTexts(text, stream);
     }
     std::unique_ptr<SpVoice> voice;
     std::unique_ptr<vdtest::EventLog> log;

@@ -21,11 +21,7 @@ protected:
         return capture->audio[stream];
     }
     QStringList wordsOf(int stream, const QString& text) const {
-        QStringList out;
-        for (const auto& w : log->words)
-            if (w.stream == stream)
-                out << text.mid(w.position, w.length);
-        return out;
+        return log->wordTexts(text, stream);
     }
     int lastStream = 0;
 };

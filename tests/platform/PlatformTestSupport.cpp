@@ -43,10 +43,11 @@ bool EventLog::started(int stream) const {
     return std::find(starts.begin(), starts.end(), stream) != starts.end();
 }
 
-QStringList EventLog::wordTexts(const QString& text) const {
+QStringList EventLog::wordTexts(const QString& text, int stream) const {
     QStringList out;
     for (const auto& w : words)
-        out << text.mid(w.position, w.length);
+        if (stream == 0 || w.stream == stream)
+            out << text.mid(w.position, w.length);
     return out;
 }
 

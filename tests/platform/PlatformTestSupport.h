@@ -33,8 +33,9 @@ public:
     int total() const { return static_cast<int>(order.size()); }
     bool ended(int stream) const;
     bool started(int stream) const;
-    // The words as text, cut from `text` with their positions and lengths.
-    QStringList wordTexts(const QString& text) const;
+    // The words as text, cut from `text` with their positions and lengths; with a stream
+    // number, only that stream's words.
+    QStringList wordTexts(const QString& text, int stream = 0) const;
 };
 
 // Records the speech audio the sink accepts, per stream.
