@@ -87,14 +87,14 @@ void Form1::createControls() {
     mainTxtBox_->hide();
     mainTxtBox_->setText(kWelcome);
 
-    struct Spec {
+    struct ButtonDesign {
         skin::PictureButton** slot;
         const char* name;
         const char* tip;
         int left, top, width, height;
         QString glyph;
     };
-    const Spec specs[] = {
+    const ButtonDesign designs[] = {
         {&speakbtn_, "speakbtn", "play", 4560, 8040, 810, 555, QStringLiteral("\u25B6")},
         {&pausebtn_, "pausebtn", "pause", 5640, 8040, 810, 555, QStringLiteral("\u275A\u275A")},
         {&stopbtn_, "stopbtn", "stop", 6720, 8040, 810, 555, QStringLiteral("\u25A0")},
@@ -111,7 +111,7 @@ void Form1::createControls() {
         {&man_, "man", "the man's voice", 0, 8040, 450, 465, QStringLiteral("\u2642")},
         {&woman_, "woman", "the woman's voice", 11520, 8040, 450, 465, QStringLiteral("\u2640")},
     };
-    for (const Spec& s : specs) {
+    for (const ButtonDesign& s : designs) {
         auto* b = new skin::PictureButton(QString::fromLatin1(s.name), this);
         b->setPicture(skin::plainButtonPicture(s.width, s.height, s.glyph));
         b->setToolTip(QString::fromLatin1(s.tip));

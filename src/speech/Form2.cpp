@@ -61,13 +61,13 @@ void Form2::createControls() {
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(twipsRect(720, 0, 4455, 3255));
 
-    struct BoxSpec {
+    struct BoxDesign {
         QCheckBox** slot;
         const char* name;
         const char* caption;
         int left, top, width;
     };
-    const BoxSpec boxes[] = {
+    const BoxDesign boxes[] = {
         {&chkSpFlagIsXML, "chkSpFlagIsXML", "XML", 480, 720, 855},
         {&chkSpFlagAync, "chkSpFlagAync", "Async", 2640, 720, 1575},
         {&chkSpFlagPersistXML, "chkSpFlagPersistXML", "PersistXML", 480, 1440, 1215},
@@ -75,7 +75,7 @@ void Form2::createControls() {
         {&chkSpFlagIsFilename, "chkSpFlagIsFilename", "Recognize Filename", 480, 2280, 1815},
         {&chkSpFlagNLPSpeakPunc, "chkSpFlagNLPSpeakPunc", "NLP ", 2640, 2280, 1575},
     };
-    for (const BoxSpec& b : boxes) {
+    for (const BoxDesign& b : boxes) {
         auto* box = new QCheckBox(QString::fromLatin1(b.caption), Frame1);
         box->setObjectName(QString::fromLatin1(b.name));
         QRect r = twipsRect(b.left, b.top, b.width, 255);
