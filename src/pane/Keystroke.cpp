@@ -99,27 +99,32 @@ bool copyPaneText(WebBrowserEx& pane, PaneCopy what, int timeoutMs) {
         QObject::connect(clipboard, &QClipboard::dataChanged, [&] { clipboardChanged = true; });
 
     auto remaining = [&] { return int(std::max<qint64>(0, deadline.remainingTime())); };
-    // The focus request: the pane passes it on to the browser.
-    pane.setFocus(Qt::OtherFocusReason);
 
-    bool ok = false;
-    if (what == PaneCopy::Selection) {
-        const bool nothingSelected = !pdf && !page->hasSelection();
-        // Nothing selected: the copy leaves the clipboard alone, so there is nothing to wait
-        // for beyond the keystroke itself (a round trip to the page).
-        if (nothingSelected) {
+    // Sends Ctrl+C and waits until it has been processed. With nothing selected (not known for
+    // a PDF, whose viewer keeps its selection to itself) the copy leaves the clipboard alone,
+    // so the wait ends with a round trip to the page rather than at the time limit.
+    auto copy = [&](int limitMs) {
+        if (!pdf && !page->hasSelection()) {
             bool processed = false;
             sendKeystrokeAndWait(
                 &pane, Qt::Key_C, Qt::ControlModifier, [] { return true; }, 0);
             page->runJavaScript(QStringLiteral("0"),
                                 [&processed](const QVariant&) { processed = true; });
-            vd::waitUntil([&] { return processed; }, remaining());
-            ok = clipboardChanged;
-        } else {
-            ok = sendKeystrokeAndWait(
-                &pane, Qt::Key_C, Qt::ControlModifier, [&] { return clipboardChanged; },
-                remaining());
+            vd::waitUntil([&] { return processed; }, limitMs);
+            return clipboardChanged;
         }
+        return sendKeystrokeAndWait(
+            &pane, Qt::Key_C, Qt::ControlModifier,
+            [&] { return clipboardChanged && !clipboard->text().isEmpty(); }, limitMs);
+    };
+
+    // The focus request: the pane passes it on to the browser.
+    pane.setFocus(Qt::OtherFocusReason);
+
+    bool ok = false;
+    if (what == PaneCopy::Selection) {
+        copy(remaining());
+        ok = clipboardChanged;
     } else {
         // One round: select all (waited for by the selection change, bounded), then copy.
         const int roundMs = pdf ? 700 : remaining();
@@ -134,11 +139,7 @@ bool copyPaneText(WebBrowserEx& pane, PaneCopy what, int timeoutMs) {
                 &pane, Qt::Key_A, Qt::ControlModifier, [&] { return selected; },
                 std::min(pdf ? 200 : 2000, remaining()));
             QObject::disconnect(selection);
-            sendKeystrokeAndWait(
-                &pane, Qt::Key_C, Qt::ControlModifier,
-                [&] { return clipboardChanged && !clipboard->text().isEmpty(); },
-                std::min(roundMs, remaining()));
-            ok = clipboardChanged && !clipboard->text().isEmpty();
+            ok = copy(std::min(roundMs, remaining())) && !clipboard->text().isEmpty();
         } while (!ok && pdf && !deadline.hasExpired());
         if (!ok && !pdf)
             ok = clipboardChanged;
