@@ -108,6 +108,12 @@ void Form2::createControls() {
     FormatCB->setObjectName(QStringLiteral("FormatCB"));
     FormatCB->setGeometry(twipsRect(1440, 4200, 3300, 315));
     Label5->setBuddy(FormatCB);
+    // The labels may use the room up to their lists where the font is wider than the design's.
+    for (QLabel* label : {Label1, Label5}) {
+        QRect r = label->geometry();
+        r.setRight(AudioOutputCB->geometry().left() - 4);
+        label->setGeometry(r);
+    }
     // The user's choice in a list runs its handler; the program's selections call it directly.
     connect(AudioOutputCB, &QComboBox::activated, this, [this](int) { outputSelected(); });
     connect(FormatCB, &QComboBox::activated, this, [this](int) { formatSelected(); });
