@@ -3,6 +3,7 @@
 // Helpers for the main-window tests: a message-box recorder, a voice wrapper that records the
 // calls the program makes and can refuse them, and a view of what the audio server plays.
 
+#include "AudioServer.h"
 #include "VoiceDecorator.h"
 #include "app/Form1.h"
 #include "common/MessageBoxes.h"
@@ -10,8 +11,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
@@ -129,46 +128,5 @@ struct StartedApp {
             form->Voice()->Speak(QString(), ::speech::SVSFPurgeBeforeSpeak);
     }
 };
-
-// One of this process's streams as the audio server sees it.
-struct SinkInput {
-    QString sinkName;
-    QString sampleSpec; // e.g. "s16le 2ch 48000Hz"
-};
-
-inline QString pactl(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("pactl"), args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// The streams this process plays into, with their sinks and sample formats.
-inline std::vector<SinkInput> ourSinkInputs() {
-    QMap<QString, QString> sinkNames; // index -> name
-    for (const QString& line :
-         pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")})
-             .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList cols = line.split(QLatin1Char('\t'));
-        if (cols.size() > 1)
-            sinkNames.insert(cols[0], cols[1]);
-    }
-    std::vector<SinkInput> result;
-    const QString pid = QString::number(QCoreApplication::applicationPid());
-    const QStringList blocks =
-        pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")})
-            .split(QRegularExpression(QStringLiteral("\\n(?=Sink Input #)")));
-    static const QRegularExpression sinkRe(QStringLiteral("\\n\\s*Sink: (\\d+)"));
-    static const QRegularExpression specRe(QStringLiteral("Sample Specification: ([^\\n]+)"));
-    static const QRegularExpression pidRe(QStringLiteral("application.process.id = \"(\\d+)\""));
-    for (const QString& b : blocks) {
-        const auto pidMatch = pidRe.match(b);
-        if (!pidMatch.hasMatch() || pidMatch.captured(1) != pid)
-            continue;
-        result.push_back(
-            {sinkNames.value(sinkRe.match(b).captured(1)), specRe.match(b).captured(1).trimmed()});
-    }
-    return result;
-}
 
 } // namespace vd::test

@@ -24,8 +24,7 @@ QString run(const QString& program, const QStringList& args, int timeoutMs = 200
 
 // Whether the audio server plays a stream of the given process.
 bool playsThroughTheServer(qint64 pid) {
-    return pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")})
-        .contains(QStringLiteral("application.process.id = \"%1\"").arg(pid));
+    return !vdtest::serverStreams(pid).empty();
 }
 
 TEST(EndToEnd, StartSpeakAndExit) {

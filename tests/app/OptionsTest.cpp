@@ -93,17 +93,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Speaks a text long enough to be seen by the audio server, and returns this process's
 // streams while it plays.
-std::vector<SinkInput> streamsWhileSpeaking(StartedApp& app) {
+std::vector<vdtest::ServerStream> streamsWhileSpeaking(StartedApp& app) {
     QSignalSpy started(app.voice, &::speech::ISpeechVoice::StartStream);
     app.form->MainTxtBox()->setText(
         QStringLiteral("This text plays for a few seconds, long enough for the audio server to "
                        "list the stream with its sample format and its sink."));
     app.form->speakbtn_Click();
     EXPECT_TRUE(started.wait(10000));
-    std::vector<SinkInput> streams;
+    std::vector<vdtest::ServerStream> streams;
     waitUntil(
         [&] {
-            streams = ourSinkInputs();
+            streams = vdtest::serverStreams();
             return !streams.empty();
         },
         5000);

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QMediaDevices>
-#include <QProcess>
 #include <cmath>
 
 namespace vdtest {
@@ -85,41 +84,9 @@ QString longText(int sentences) {
     return text;
 }
 
-namespace {
-QString run(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("pactl"), args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-} // namespace
-
 ServerStream serverStream() {
-    // Qt names its audio server connection after the process id.
-    const QString app = QStringLiteral("QtPulseAudio:%1").arg(QCoreApplication::applicationPid());
-    const QString list = run({QStringLiteral("list"), QStringLiteral("sink-inputs")});
-    const QString sinks =
-        run({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")});
-    for (const QString& block : list.split(QStringLiteral("Sink Input #"), Qt::SkipEmptyParts)) {
-        if (!block.contains(QStringLiteral("application.name = \"%1\"").arg(app)))
-            continue;
-        ServerStream out;
-        QString sinkIndex;
-        for (const QString& rawLine : block.split(QLatin1Char('\n'))) {
-            const QString line = rawLine.trimmed();
-            if (line.startsWith(QStringLiteral("Sample Specification:")))
-                out.sampleSpec = line.mid(21).trimmed();
-            else if (line.startsWith(QStringLiteral("Sink:")))
-                sinkIndex = line.mid(5).trimmed();
-        }
-        for (const QString& s : sinks.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            const QStringList f = s.split(QLatin1Char('\t'));
-            if (f.size() > 1 && f[0] == sinkIndex)
-                out.sinkName = f[1];
-        }
-        return out;
-    }
-    return {};
+    const std::vector<ServerStream> streams = serverStreams();
+    return streams.empty() ? ServerStream{} : streams.front();
 }
 
 void VoiceTest::SetUp() {

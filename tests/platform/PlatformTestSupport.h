@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioServer.h"
 #include "speech/platform/SpVoice.h"
 
 #include <QByteArray>
@@ -58,12 +59,8 @@ bool haveAudio();
 // A long English text (many sentences).
 QString longText(int sentences);
 
-// Our playing stream as the audio server sees it: its sample specification (e.g.
-// "s16le 1ch 22050Hz") and the name of the sink it plays on. Empty when not found.
-struct ServerStream {
-    QString sampleSpec;
-    QString sinkName;
-};
+// Our playing stream as the audio server sees it: its sample specification and the name of
+// the sink it plays on. Empty when not found.
 ServerStream serverStream();
 
 // A voice for a test; fails the test when there is no audio server.
