@@ -227,9 +227,8 @@ void Form2::boxClicked(QCheckBox* box, int state) {
 
 void Form2::outputSelected() {
     try {
-        if (!voice_)
-            throw SpeechError(::speech::errors::kNoVoice, QStringLiteral("No voice"));
-        voice_->SetAudioOutput(voice_->GetAudioOutputs().Item(AudioOutputCB->currentIndex()));
+        ::speech::ISpeechVoice& voice = requireVoice(voice_);
+        voice.SetAudioOutput(voice.GetAudioOutputs().Item(AudioOutputCB->currentIndex()));
     } catch (const SpeechError& e) {
         reportError(QStringLiteral("kk Error"), e);
         return;
@@ -239,12 +238,11 @@ void Form2::outputSelected() {
 
 void Form2::formatSelected() {
     try {
-        if (!voice_)
-            throw SpeechError(::speech::errors::kNoVoice, QStringLiteral("No voice"));
-        voice_->SetAllowAudioOutputFormatChangesOnNextSet(false);
-        ::speech::SpAudioStreamPtr stream = voice_->AudioOutputStream();
+        ::speech::ISpeechVoice& voice = requireVoice(voice_);
+        voice.SetAllowAudioOutputFormatChangesOnNextSet(false);
+        ::speech::SpAudioStreamPtr stream = voice.AudioOutputStream();
         stream->Format().SetType(FormatCB->currentData().toInt());
-        voice_->SetAudioOutputStream(stream);
+        voice.SetAudioOutputStream(stream);
     } catch (const SpeechError& e) {
         reportError(QStringLiteral("Set format error:"), e);
     }

@@ -22,6 +22,12 @@ void showError(const QString& title, const SpeechError& e) {
 constexpr long kUnexpectedError = 5; // invalid procedure call or argument
 } // namespace
 
+::speech::ISpeechVoice& requireVoice(::speech::ISpeechVoice* voice) {
+    if (!voice)
+        throw SpeechError(::speech::errors::kNoVoice, QStringLiteral("No voice"));
+    return *voice;
+}
+
 PlaybackController::PlaybackController(::speech::ISpeechVoice* voice, PlaybackView* view,
                                        QObject* parent)
     : QObject(parent), voice_(voice), view_(view) {
@@ -52,12 +58,11 @@ void PlaybackController::speak() {
     if (text.isEmpty())
         return;
     try {
-        if (!voice_)
-            throw SpeechError(::speech::errors::kNoVoice, QStringLiteral("No voice"));
+        ::speech::ISpeechVoice& voice = requireVoice(voice_);
         if (!(paused_ && speaking_))
-            voice_->Speak(text, speakFlags_);
+            voice.Speak(text, speakFlags_);
         if (paused_)
-            voice_->Resume();
+            voice.Resume();
         UpdatePlaybackState(true, false);
     } catch (const SpeechError& e) {
         showError(kSpeakErrorTitle, e);
@@ -72,15 +77,14 @@ void PlaybackController::speak() {
 void PlaybackController::pause() {
     // Pause and Resume failures are reported like speak failures; the state then stays.
     try {
-        if (!voice_)
-            throw SpeechError(::speech::errors::kNoVoice, QStringLiteral("No voice"));
+        ::speech::ISpeechVoice& voice = requireVoice(voice_);
         if (pauseToggle_ == 1) {
             pauseToggle_ = 0;
-            voice_->Pause();
+            voice.Pause();
             UpdatePlaybackState(speaking_, true);
         } else {
             pauseToggle_ = 1;
-            voice_->Resume();
+            voice.Resume();
             UpdatePlaybackState(speaking_, false);
         }
     } catch (const SpeechError& e) {
@@ -90,11 +94,10 @@ void PlaybackController::pause() {
 
 void PlaybackController::stop() {
     try {
-        if (!voice_)
-            throw SpeechError(::speech::errors::kNoVoice, QStringLiteral("No voice"));
-        voice_->Speak(QString(), ::speech::SVSFPurgeBeforeSpeak);
+        ::speech::ISpeechVoice& voice = requireVoice(voice_);
+        voice.Speak(QString(), ::speech::SVSFPurgeBeforeSpeak);
         if (paused_)
-            voice_->Resume();
+            voice.Resume();
         UpdatePlaybackState(false, false);
     } catch (const SpeechError& e) {
         showError(kSpeakErrorTitle, e);

@@ -24,6 +24,9 @@ public:
     virtual bool filenameFlagChecked() = 0;
 };
 
+// The voice, or a SpeechError when there is none (released at shutdown).
+::speech::ISpeechVoice& requireVoice(::speech::ISpeechVoice* voice);
+
 // The speak flags word that goes with every speak request.
 constexpr int kDefaultSpeakFlags =
     ::speech::SVSFlagsAsync | ::speech::SVSFPurgeBeforeSpeak | ::speech::SVSFIsXML; // 11
