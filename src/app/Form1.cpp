@@ -385,17 +385,10 @@ void Form1::setVoiceToken(int index) {
     voice_->SetVoice(voice_->GetVoices().Item(index));
 }
 
-void Form1::voiceSelected() {
-    runVoiceCall([&] { setVoiceToken(voiceCB_->currentIndex()); });
-}
-
 void Form1::selectVoiceEntry(int index) {
+    // The list's selection handler: the voice becomes the entry's token.
     voiceCB_->setCurrentIndex(index);
-    voiceSelected();
-}
-
-void Form1::reportVoiceError(const QString& description, long number) {
-    showMessage(QStringLiteral("Voice Error"), errorText(description, number), this);
+    runVoiceCall([&] { setVoiceToken(voiceCB_->currentIndex()); });
 }
 
 void Form1::runVoiceCall(const std::function<void()>& call) {
@@ -403,7 +396,7 @@ void Form1::runVoiceCall(const std::function<void()>& call) {
     try {
         call();
     } catch (const SpeechError& e) {
-        reportVoiceError(e.description(), e.number());
+        showMessage(QStringLiteral("Voice Error"), errorText(e.description(), e.number()), this);
     }
 }
 

@@ -127,9 +127,7 @@ private:
     void initialisationError(const QString& description);
     void releaseVoice();
     void fillVoiceList();
-    void voiceSelected();
     void setVoiceToken(int index);
-    void reportVoiceError(const QString& description, long number);
     void runVoiceCall(const std::function<void()>& call);
 
     VoiceFactory createVoice_;
