@@ -474,6 +474,10 @@ void Form1::initialisationError(const QString& description) {
     releaseVoice();
     if (start_)
         start_->close();
+    closeOtherWindows();
+}
+
+void Form1::closeOtherWindows() {
     if (form2_)
         form2_->close();
     if (form3_)
@@ -500,10 +504,7 @@ void Form1::unload() {
     // 6. Release the voice.
     releaseVoice();
     // 7. The other windows go.
-    if (form2_)
-        form2_->close();
-    if (form3_)
-        form3_->close();
+    closeOtherWindows();
     emit ended();
 }
 

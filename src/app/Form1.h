@@ -126,6 +126,8 @@ private:
     void unload();
     void initialisationError(const QString& description);
     void releaseVoice();
+    // Destroys the options dialog and the monitor window.
+    void closeOtherWindows();
     void fillVoiceList();
     void setVoiceToken(int index);
     void runVoiceCall(const std::function<void()>& call);
