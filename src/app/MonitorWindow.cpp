@@ -14,6 +14,8 @@ namespace vd::app {
 
 namespace {
 constexpr int kSizeTwips = 750;
+// The text format other programs often offer alone.
+const QString kUtf8Text = QStringLiteral("text/plain;charset=utf-8");
 
 // A yin-yang disc; `light` and `dark` colour its halves, `ring` its rim.
 QPixmap yinYang(int size, QColor light, QColor dark, QColor ring, QColor glow) {
@@ -113,8 +115,7 @@ void MonitorWindow::makeTopmost() {
 bool MonitorWindow::offersPlainText(const QMimeData* data) {
     if (!data)
         return false;
-    const bool text =
-        data->hasText() || data->hasFormat(QStringLiteral("text/plain;charset=utf-8"));
+    const bool text = data->hasText() || data->hasFormat(kUtf8Text);
     if (!text)
         return false;
     // A file manager offers the paths of dragged files as text too; a drop of files is not
@@ -186,8 +187,8 @@ void MonitorWindow::dropEvent(QDropEvent* event) {
     event->setDropAction(Qt::CopyAction);
     event->accept();
     QString text = data->text();
-    if (text.isEmpty() && data->hasFormat(QStringLiteral("text/plain;charset=utf-8")))
-        text = QString::fromUtf8(data->data(QStringLiteral("text/plain;charset=utf-8")));
+    if (text.isEmpty() && data->hasFormat(kUtf8Text))
+        text = QString::fromUtf8(data->data(kUtf8Text));
     emit textDropped(text);
 }
 
