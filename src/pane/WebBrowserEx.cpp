@@ -3,6 +3,7 @@
 #include "common/DataDir.h"
 #include "common/PropertyStore.h"
 #include "common/Twips.h"
+#include "common/WaitFor.h"
 #include "pane/APIWin.h"
 #include "pane/KeyboardHooks.h"
 #include "pane/Keystroke.h"
@@ -25,6 +26,7 @@
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 namespace vd::pane {
@@ -270,6 +272,15 @@ QUrl WebBrowserEx::homePageUrl() {
 
 QUrl WebBrowserEx::searchPageUrl() {
     return QUrl::fromLocalFile(vd::dataDir() + QStringLiteral("pane/search.html"));
+}
+
+bool WebBrowserEx::pageAnswers(int timeoutMs) {
+    // Shared with the callback: an answer that comes after the wait gave up must not write
+    // into this call's finished frame.
+    auto answered = std::make_shared<bool>(false);
+    page_->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                         [answered](const QVariant&) { *answered = true; });
+    return vd::waitUntil([answered] { return *answered; }, timeoutMs);
 }
 
 void WebBrowserEx::setSaveFileChooser(std::function<QString(const QString&)> chooser) {

@@ -112,6 +112,11 @@ public:
     static QUrl homePageUrl();
     static QUrl searchPageUrl();
 
+    // True when the page's renderer runs scripts again within `timeoutMs`: a trivial script of
+    // the pane's own (in the script world the page cannot see) answers. False for a page stuck
+    // in an endless loop. Lets events run while it waits.
+    bool pageAnswers(int timeoutMs);
+
     // Replaces the save dialog (tests): returns the chosen path, empty for none.
     void setSaveFileChooser(std::function<QString(const QString& suggestedPath)> chooser);
 

@@ -1,6 +1,7 @@
 // The document pane on the real browser engine: first activation, stored properties, navigation
 // bookkeeping with frames, the address box, copying documents' text, unshowable files, layout.
 #include "pane/WebBrowserEx.h"
+#include "LocalListeners.h"
 #include "TestDocuments.h"
 #include "common/PropertyStore.h"
 #include "common/Twips.h"
@@ -593,6 +594,24 @@ TEST_F(PaneTest, SaveCopiesTheShownFileAndNeedsALocation) {
     QFile saved(target);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), xml);
+}
+
+TEST_F(PaneTest, APageInAnEndlessLoopDoesNotAnswer) {
+    const QString local = writeFile(QStringLiteral("calm.html"), "<p>calm page</p>");
+    pane_->Navigate(local);
+    ASSERT_TRUE(waitNewDocument(fileUrl(local)));
+    EXPECT_TRUE(pane_->pageAnswers(5000)) << "a page at rest answers";
+
+    vdtest::LocalHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    server.serve(QStringLiteral("/loop"),
+                 "<html><body><p>looping</p><script>for(;;){}</script></body></html>");
+    pane_->Navigate(server.url(QStringLiteral("/loop")));
+    ASSERT_TRUE(
+        vd::waitUntil([&] { return server.wasAsked(QStringLiteral("/loop")); }, kLoadTimeoutMs));
+    // Asked again until the loop has started: the first questions may reach the page before it.
+    EXPECT_TRUE(vd::waitUntil([&] { return !pane_->pageAnswers(300); }, kLoadTimeoutMs))
+        << "a page stuck in a loop does not answer";
 }
 
 TEST_F(PaneTest, FindTextOpensTheFindBar) {
