@@ -36,6 +36,8 @@ PlaybackController::PlaybackController(::speech::ISpeechVoice* voice, PlaybackVi
                 &PlaybackController::onStartStream);
         connect(voice, &::speech::ISpeechVoice::Word, this, &PlaybackController::onWord);
         connect(voice, &::speech::ISpeechVoice::EndStream, this, &PlaybackController::onEndStream);
+        connect(voice, &::speech::ISpeechVoice::StreamError, this,
+                &PlaybackController::onStreamError);
     }
 }
 
@@ -130,6 +132,13 @@ void PlaybackController::onStartStream(int, qint64) {
 
 void PlaybackController::onWord(int, qint64, int characterPosition, int length) {
     HighlightRange(characterPosition, length);
+}
+
+void PlaybackController::onStreamError(int, long number, const QString& description) {
+    // The stream's EndStream follows; the state goes back to idle before the box shows, so
+    // that the window does not claim to be speaking while the user reads it.
+    UpdatePlaybackState(false, paused_);
+    showMessage(kSpeakErrorTitle, errorText(description, number));
 }
 
 void PlaybackController::onEndStream(int, qint64) {

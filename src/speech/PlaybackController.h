@@ -63,6 +63,7 @@ public:
     void onStartStream(int streamNumber, qint64 streamPosition);
     void onWord(int streamNumber, qint64 streamPosition, int characterPosition, int length);
     void onEndStream(int streamNumber, qint64 streamPosition);
+    void onStreamError(int streamNumber, long number, const QString& description);
 
 private:
     QPointer<::speech::ISpeechVoice> voice_;

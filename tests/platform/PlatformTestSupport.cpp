@@ -27,6 +27,11 @@ EventLog::EventLog(speech::ISpeechVoice& voice) {
                          bookmarks.push_back(mark);
                          order.push_back(QStringLiteral("bookmark"));
                      });
+    QObject::connect(&voice, &speech::ISpeechVoice::StreamError,
+                     [this](int s, long number, const QString& description) {
+                         errors.push_back({s, number, description});
+                         order.push_back(QStringLiteral("error"));
+                     });
     QObject::connect(&voice, &speech::ISpeechVoice::VoiceChange,
                      [this](int, qint64, const speech::ObjectTokenPtr& token) {
                          voiceChanges.push_back(token);

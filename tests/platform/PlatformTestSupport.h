@@ -30,7 +30,13 @@ public:
     std::vector<int> ends;
     std::vector<QString> bookmarks;
     std::vector<speech::ObjectTokenPtr> voiceChanges;
-    std::vector<QString> order; // "start", "word", "bookmark", "voice", "end"
+    struct Error {
+        int stream;
+        long number;
+        QString description;
+    };
+    std::vector<Error> errors;
+    std::vector<QString> order; // "start", "word", "bookmark", "voice", "error", "end"
     int total() const { return static_cast<int>(order.size()); }
     bool ended(int stream) const;
     bool started(int stream) const;

@@ -25,6 +25,7 @@ public:
         connect(inner_.get(), &V::VoiceChange, this, &V::VoiceChange);
         connect(inner_.get(), &V::Word, this, &V::Word);
         connect(inner_.get(), &V::Bookmark, this, &V::Bookmark);
+        connect(inner_.get(), &V::StreamError, this, &V::StreamError);
     }
 
     speech::ISpeechVoice& inner() const { return *inner_; }

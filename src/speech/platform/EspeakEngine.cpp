@@ -183,10 +183,16 @@ public:
         return out;
     }
 
-    bool synthesize(const QByteArray& utf8, const SynthParams& p, SynthSink& sink) override {
+    SynthStatus synthesize(const QByteArray& utf8, const SynthParams& p, SynthSink& sink) override {
         if (p.voice != currentVoice_) {
-            if (espeak_SetVoiceByName(p.voice.toUtf8().constData()) != EE_OK)
-                return false;
+            if (espeak_SetVoiceByName(p.voice.toUtf8().constData()) != EE_OK || !voiceCanSpeak()) {
+                // The engine keeps no usable voice after a failed load.
+                currentVoice_.clear();
+                return SynthStatus::failed(
+                    QStringLiteral("The eSpeak NG voice \"%1\" cannot be loaded; its data files "
+                                   "may be missing or damaged")
+                        .arg(p.voice));
+            }
             currentVoice_ = p.voice;
         }
         espeak_SetParameter(espeakRATE, std::clamp(p.wordsPerMinute, 80, 900), 0);
@@ -203,10 +209,24 @@ public:
             espeak_Synth(utf8.constData(), static_cast<size_t>(utf8.size()) + 1, 0, POS_CHARACTER,
                          0, espeakCHARS_UTF8 | (p.sentenceEnd ? espeakENDPAUSE : 0), &id, nullptr);
         g_context = nullptr;
-        return err == EE_OK && !ctx.cancelled;
+        if (ctx.cancelled)
+            return SynthStatus::cancelled();
+        if (err != EE_OK)
+            return SynthStatus::failed(
+                QStringLiteral("The eSpeak NG engine failed to speak (error %1)").arg(int(err)));
+        return SynthStatus::done();
     }
 
 private:
+    // The engine reports a voice whose dictionary cannot be read as loaded, and then speaks
+    // nothing at all. Every dictionary turns the digit 1 into phonemes; a voice that gives
+    // none has no dictionary.
+    static bool voiceCanSpeak() {
+        const void* probe = "1";
+        const char* phonemes = espeak_TextToPhonemes(&probe, espeakCHARS_UTF8, 0);
+        return phonemes && phonemes[0] != 0;
+    }
+
     int rate_;
     QString currentVoice_;
 };

@@ -144,13 +144,14 @@ public:
         return out;
     }
 
-    bool synthesize(const QByteArray& utf8, const SynthParams& p, SynthSink& sink) override {
+    SynthStatus synthesize(const QByteArray& utf8, const SynthParams& p, SynthSink& sink) override {
         cst_voice* voice = nullptr;
         for (const auto& v : voices_)
             if (v.info.name == p.voice)
                 voice = v.voice;
         if (!voice)
-            return false;
+            return SynthStatus::failed(
+                QStringLiteral("The Flite voice \"%1\" is not available").arg(p.voice));
         std::vector<int> codePointOf;
         const QByteArray ascii = toAscii(utf8, codePointOf);
         Context ctx;
@@ -171,7 +172,11 @@ public:
         if (ts)
             flite_ts_to_speech(ts, voice, "none"); // closes the token stream
         streaming->userdata = nullptr;
-        return ts && !ctx.cancelled;
+        if (ctx.cancelled)
+            return SynthStatus::cancelled();
+        if (!ts)
+            return SynthStatus::failed(QStringLiteral("The Flite engine could not read the text"));
+        return SynthStatus::done();
     }
 
 private:

@@ -438,6 +438,9 @@ bool SpVoice::emitDue() {
             finishStream(s);
             emit EndStream(s, position);
             break;
+        case QueueItem::Kind::Error:
+            emit StreamError(s, errors::kEngineFailure, item.mark);
+            break;
         case QueueItem::Kind::Audio:
             break;
         }

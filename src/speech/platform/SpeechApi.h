@@ -48,7 +48,8 @@ constexpr long kTokenNotFound = hresult(0x8004503Au);     // no such token
 constexpr long kUnsupportedFormat = hresult(0x8004503Eu); // format refused
 constexpr long kAudioDevice = hresult(0x80045013u);       // output cannot open
 constexpr long kIndexOutOfRange = hresult(0x8004503Bu);
-constexpr long kNotFound = hresult(0x80045001u); // settings key/value
+constexpr long kNotFound = hresult(0x80045001u);      // settings key/value
+constexpr long kEngineFailure = hresult(0x80004005u); // the engine could not speak (E_FAIL)
 } // namespace errors
 
 class SpeechError : public std::runtime_error {
@@ -167,6 +168,9 @@ signals:
     void VoiceChange(int streamNumber, qint64 streamPosition, speech::ObjectTokenPtr token);
     void Word(int streamNumber, qint64 streamPosition, int characterPosition, int length);
     void Bookmark(int streamNumber, qint64 streamPosition, QString bookmark, int bookmarkId);
+    // A stream could not go on (the engine failed, the audio output or the sound server went
+    // away). Raised once, just before that stream's EndStream.
+    void StreamError(int streamNumber, long number, QString description);
 };
 
 // A named folder of settings of the speech platform ("HKEY_LOCAL_MACHINE\SOFTWARE\...").

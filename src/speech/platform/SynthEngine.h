@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace speech::detail {
@@ -39,14 +40,27 @@ public:
     virtual bool word(int codePoint) = 0;
 };
 
+// How one synthesize() call ended.
+struct SynthStatus {
+    enum class Code { Done, Cancelled, Failed };
+    Code code = Code::Done;
+    QString error; // Failed: what went wrong, in words a user understands
+
+    static SynthStatus done() { return {}; }
+    static SynthStatus cancelled() { return {Code::Cancelled, {}}; }
+    static SynthStatus failed(QString why) { return {Code::Failed, std::move(why)}; }
+};
+
 class SynthEngine {
 public:
     virtual ~SynthEngine() = default;
     virtual QString name() const = 0;
     virtual int sampleRate() const = 0;
     virtual std::vector<EngineVoice> voices() const = 0;
-    // Speaks UTF-8 text (no markup). Returns false when the sink cancelled it or it failed.
-    virtual bool synthesize(const QByteArray& utf8, const SynthParams& params, SynthSink& sink) = 0;
+    // Speaks UTF-8 text (no markup). A voice that cannot be loaded or an engine error is a
+    // failure, never a silent success.
+    virtual SynthStatus synthesize(const QByteArray& utf8, const SynthParams& params,
+                                   SynthSink& sink) = 0;
 };
 
 // The eSpeak NG engine; returns nullptr when the library cannot be initialised.

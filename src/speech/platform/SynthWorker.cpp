@@ -393,8 +393,9 @@ void SynthWorker::runJob(SynthJob& job) {
     int convRate = 0;
     int lastWord = -1;
     bool ok = true;
+    QString failure; // an engine failure ends the stream with an error, never silently
     Piece piece;
-    while (ok && parser.next(piece)) {
+    while (ok && failure.isEmpty() && parser.next(piece)) {
         if (q.cancelled(job.stream)) {
             ok = false;
             break;
@@ -411,8 +412,11 @@ void SynthWorker::runJob(SynthJob& job) {
         }
         const EngineVoice& voice = catalog.voice(voiceIndex);
         SynthEngine* engine = engineFor(voice.engine);
-        if (!engine)
-            continue;
+        if (!engine) {
+            failure = QStringLiteral("The speech engine of the voice \"%1\" is not available")
+                          .arg(voice.description);
+            break;
+        }
         if (!conv || convRate != engine->sampleRate()) {
             if (conv && !(ok = pushAudio(conv->finish())))
                 break;
@@ -459,8 +463,10 @@ void SynthWorker::runJob(SynthJob& job) {
             params.punctuation = job.speakPunctuation;
             params.sentenceEnd = endsSentence(piece.text);
             PieceSink sink(job, piece, *conv, lastWord);
-            engine->synthesize(piece.text.toUtf8(), params, sink);
+            const SynthStatus status = engine->synthesize(piece.text.toUtf8(), params, sink);
             ok = sink.finish() && !q.cancelled(job.stream);
+            if (ok && status.code == SynthStatus::Code::Failed)
+                failure = status.error;
             break;
         }
         }
@@ -469,6 +475,13 @@ void SynthWorker::runJob(SynthJob& job) {
         return;
     if (conv && !pushAudio(conv->finish()))
         return;
+    if (!failure.isEmpty()) {
+        QueueItem error;
+        error.kind = QueueItem::Kind::Error;
+        error.mark = failure;
+        if (!push(std::move(error)))
+            return;
+    }
     QueueItem end;
     end.kind = QueueItem::Kind::End;
     if (push(std::move(end)) && job.persistMarkup && job.persisted)

@@ -25,13 +25,13 @@
 namespace speech::detail {
 
 struct QueueItem {
-    enum class Kind { Audio, Start, End, Word, Bookmark, VoiceChange };
+    enum class Kind { Audio, Start, End, Word, Bookmark, VoiceChange, Error };
     Kind kind = Kind::Audio;
     int stream = 0;
     QByteArray pcm;      // Audio
     int position = 0;    // Word: UTF-16 offset in the spoken text
     int length = 0;      // Word
-    QString mark;        // Bookmark
+    QString mark;        // Bookmark; Error: what went wrong
     int voice = -1;      // VoiceChange: token index
     OutputFormat format; // Start: the stream's format
 };
