@@ -112,13 +112,16 @@ bool KeyboardProc(int code, const KeyStroke& stroke) {
     InHookGuard guard;
     if (code != HC_ACTION)
         return false;
-    short keyCode = static_cast<short>(stroke.virtualKey);
+    const short reported = static_cast<short>(stroke.virtualKey);
+    short keyCode = reported;
     short shift = GetShiftState(stroke.modifiers);
     if (!stroke.keyUp)
         DispatchKeyDown(keyCode, shift);
     else
         DispatchKeyUp(keyCode, shift);
-    return keyCode == 0;
+    // Swallowed only when a listener set a key's code to 0: keys without a code of their own
+    // (accented letters, other scripts, dead keys) start at 0 and always pass on.
+    return reported != 0 && keyCode == 0;
 }
 
 short GetShiftState(Qt::KeyboardModifiers modifiers) {

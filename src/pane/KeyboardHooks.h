@@ -44,7 +44,8 @@ const QList<ListenerEntry>& mcolListeners();
 void SetKeyboardHook();
 // Releases one request; removes the filter when the count comes back to 0.
 void RemoveKeyboardHook();
-// The hook procedure. Returns true when a listener swallowed the keystroke (set KeyCode to 0).
+// The hook procedure. Returns true when a listener swallowed the keystroke (set a non-zero
+// KeyCode to 0); a key without a code of its own is never swallowed.
 // Input that arrives while a dispatch runs is passed on without being dispatched. A listener's
 // exception propagates to the caller after the re-entrancy guard has been reset.
 bool KeyboardProc(int code, const KeyStroke& stroke);

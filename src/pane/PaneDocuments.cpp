@@ -154,13 +154,58 @@ void DocumentSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     job->reply(contentType, buffer);
 }
 
-bool LocalFilePolicy::allows(const QUrl& documentUrl, const QUrl& requestUrl, int resourceType) {
-    if (!requestUrl.isLocalFile())
+bool isLocalDocument(const QUrl& url) {
+    return url.isLocalFile() || DocumentSchemeHandler::isInternal(url);
+}
+
+namespace {
+
+// Schemes whose content the engine makes itself, from the page or its own resources.
+bool isEngineInternal(const QUrl& url) {
+    static const QStringList schemes = {QStringLiteral("data"), QStringLiteral("blob"),
+                                        QStringLiteral("about"), QStringLiteral("chrome"),
+                                        QStringLiteral("chrome-extension")};
+    return schemes.contains(url.scheme());
+}
+
+bool isUserNavigation(int navigationType) {
+    switch (navigationType) {
+    case QWebEngineUrlRequestInfo::NavigationTypeTyped:
+    case QWebEngineUrlRequestInfo::NavigationTypeLink:
+    case QWebEngineUrlRequestInfo::NavigationTypeBackForward:
+    case QWebEngineUrlRequestInfo::NavigationTypeReload:
         return true;
-    if (resourceType == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
-        return true;
-    if (!documentUrl.isLocalFile())
+    default:
+        return false;
+    }
+}
+
+// True when `requestUrl` is a file in the folder of the file `documentUrl` or below it.
+bool isInDocumentsFolder(const QUrl& documentUrl, const QUrl& requestUrl) {
+    if (!documentUrl.isLocalFile() || !requestUrl.isLocalFile())
+        return false;
+    const QString folder = QFileInfo(documentUrl.toLocalFile()).absolutePath();
+    const QString target = QFileInfo(requestUrl.toLocalFile()).absoluteFilePath();
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    return target.startsWith(prefix);
+}
+
+} // namespace
+
+bool LocalFilePolicy::allows(const QUrl& documentUrl, const QUrl& requestUrl, int resourceType,
+                             int navigationType) {
+    if (resourceType == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) {
+        if (isUserNavigation(navigationType) || !isLocalDocument(documentUrl))
+            return true;
+        // The document goes elsewhere by itself: only to its own folder.
+        return requestUrl == documentUrl || isInDocumentsFolder(documentUrl, requestUrl);
+    }
+    if (!isLocalDocument(documentUrl))
         return true; // the engine keeps other origins away from local files itself
+    if (isEngineInternal(requestUrl) || DocumentSchemeHandler::isInternal(requestUrl))
+        return true;
+    if (!requestUrl.isLocalFile())
+        return false; // the network, and every other scheme
     switch (resourceType) {
     case QWebEngineUrlRequestInfo::ResourceTypeSubFrame:
     case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
@@ -176,14 +221,14 @@ bool LocalFilePolicy::allows(const QUrl& documentUrl, const QUrl& requestUrl, in
     default:
         return false; // fetches, workers, pings and the like
     }
-    const QString folder = QFileInfo(documentUrl.toLocalFile()).absolutePath();
-    const QString target = QFileInfo(requestUrl.toLocalFile()).absoluteFilePath();
-    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    return target.startsWith(prefix);
+    return isInDocumentsFolder(documentUrl, requestUrl);
 }
 
 void LocalFilePolicy::interceptRequest(QWebEngineUrlRequestInfo& info) {
-    if (!allows(info.firstPartyUrl(), info.requestUrl(), info.resourceType()))
+    // The first-party URL is the document the request comes from (for a navigation of the
+    // whole page that the user asked for, the new document itself).
+    if (!allows(info.firstPartyUrl(), info.requestUrl(), info.resourceType(),
+                info.navigationType()))
         info.block(true);
 }
 
@@ -203,9 +248,11 @@ QWebEngineProfile* createPaneProfile(QObject* parent, DocumentSchemeHandler** ha
     // PDF documents show in the engine's viewer.
     s->setAttribute(QWebEngineSettings::PluginsEnabled, true);
     s->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
-    // Local documents do not reach the network. They may load their own frames and pictures
-    // (which needs file access on), while LocalFilePolicy keeps them to their own folder and
-    // stops scripts from fetching files.
+    // Local documents do not reach the network: they run no scripts of their own (the page
+    // switches scripts off while it shows one), and LocalFilePolicy blocks every request of
+    // theirs that is neither for a file of their own folder nor for the engine's own content
+    // (data:, blob:, the viewers' resources). They may load their own frames and pictures,
+    // which needs file access on.
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     // Pages do not open windows, read or write the clipboard, go full screen, capture the

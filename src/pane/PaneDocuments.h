@@ -62,9 +62,17 @@ private:
     QHash<QString, Entry> entries_; // key: the internal URL's path ("/source/3")
 };
 
-// Keeps opened local documents from reading other local files through scripts: a local
-// document may load the frames, pictures, style sheets, scripts and media that lie in its own
-// folder or below it, but not other local files, and its scripts may not fetch local files.
+// True for a document opened from the disk (a file: URL) and for the pane's own pages: the
+// documents that run no page scripts and may not reach the network.
+bool isLocalDocument(const QUrl& url);
+
+// Keeps local documents (files and the pane's own pages) to themselves. Such a document may load
+// the frames, pictures, style sheets, scripts and media that lie in its own folder or below it,
+// plus the engine's own resources (data:, blob:, about:, the viewers' chrome: pages); it may not
+// load other local files, nor fetch files, nor request anything from the network. Of the
+// navigations of the whole page, those the user asks for (a typed address, a link, back and
+// forward, reload) go anywhere; those the document starts by itself (a refresh, a redirect, a
+// form) stay in its folder. Documents from the web are left to the engine's own rules.
 class LocalFilePolicy : public QWebEngineUrlRequestInterceptor {
     Q_OBJECT
 public:
@@ -72,8 +80,10 @@ public:
     void interceptRequest(QWebEngineUrlRequestInfo& info) override;
 
     // The decision on its own: may a document at `documentUrl` load `requestUrl` as a resource
-    // of the given type?
-    static bool allows(const QUrl& documentUrl, const QUrl& requestUrl, int resourceType);
+    // of `resourceType`, asked for by a navigation of `navigationType`
+    // (QWebEngineUrlRequestInfo's enumerations)?
+    static bool allows(const QUrl& documentUrl, const QUrl& requestUrl, int resourceType,
+                       int navigationType);
 };
 
 // A private, memory-only browser profile for one pane: the scheme handler and the file policy

@@ -1,21 +1,41 @@
 #include "pane/PanePage.h"
 
+#include "common/WaitFor.h"
 #include "pane/PaneDocuments.h"
 
+#include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <signal.h>
+#include <sys/types.h>
 
 namespace vd::pane {
 
 namespace {
 
-bool isNetworkUrl(const QUrl& url) {
-    const QString s = url.scheme();
-    return s == QLatin1String("http") || s == QLatin1String("https") || s == QLatin1String("ftp") ||
-           s == QLatin1String("ws") || s == QLatin1String("wss");
-}
+// The page's navigation types and the request policy's are the same enumeration.
+static_assert(int(QWebEnginePage::NavigationTypeLinkClicked) ==
+                  int(QWebEngineUrlRequestInfo::NavigationTypeLink) &&
+              int(QWebEnginePage::NavigationTypeTyped) ==
+                  int(QWebEngineUrlRequestInfo::NavigationTypeTyped) &&
+              int(QWebEnginePage::NavigationTypeFormSubmitted) ==
+                  int(QWebEngineUrlRequestInfo::NavigationTypeFormSubmitted) &&
+              int(QWebEnginePage::NavigationTypeBackForward) ==
+                  int(QWebEngineUrlRequestInfo::NavigationTypeBackForward) &&
+              int(QWebEnginePage::NavigationTypeReload) ==
+                  int(QWebEngineUrlRequestInfo::NavigationTypeReload) &&
+              int(QWebEnginePage::NavigationTypeOther) ==
+                  int(QWebEngineUrlRequestInfo::NavigationTypeOther) &&
+              int(QWebEnginePage::NavigationTypeRedirect) ==
+                  int(QWebEngineUrlRequestInfo::NavigationTypeRedirect));
+
+// How long the engine may take to report a render process's end before the next load goes on.
+constexpr int kRendererEndMs = 3000;
 
 } // namespace
 
@@ -34,6 +54,18 @@ PanePage::PanePage(QWebEngineProfile* profile, DocumentSchemeHandler* handler, Q
                                              " console.log(t + ' doc ' + location.href); }); })();")
                                   .arg(token_));
     scripts().insert(frameReport);
+
+    // A navigation that was allowed scripts but did not replace the shown document (a download,
+    // a stop, a cancel) leaves the setting to the document still shown.
+    connect(this, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+            allowScriptsFor(url());
+    });
+    connect(this, &QWebEnginePage::urlChanged, this, &PanePage::allowScriptsFor);
+}
+
+void PanePage::allowScriptsFor(const QUrl& engineUrl) {
+    settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, !isLocalDocument(engineUrl));
 }
 
 QUrl PanePage::publicUrl() const {
@@ -62,15 +94,54 @@ bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, boo
         QTimer::singleShot(0, this, [this, source] { load(source); });
         return false;
     }
-    // A local document's scripts do not send the pane to the network; the user's link clicks
-    // and typed addresses still do.
-    const QUrl current = publicUrl();
-    if (isMainFrame && current.isLocalFile() && isNetworkUrl(url) &&
-        (type == NavigationTypeOther || type == NavigationTypeRedirect))
+    // A local document does not go elsewhere by itself (a refresh to the network or to another
+    // folder); the user's link clicks and typed addresses still go anywhere.
+    if (isMainFrame &&
+        !LocalFilePolicy::allows(publicUrl(), url, QWebEngineUrlRequestInfo::ResourceTypeMainFrame,
+                                 int(type)))
         return false;
     bool cancel = false;
     emit navigationRequested(publicUrl(url), int(type), isMainFrame, cancel);
-    return !cancel;
+    if (cancel)
+        return false;
+    // Before the new document commits: its scripts run from its first line, or not at all.
+    if (isMainFrame)
+        allowScriptsFor(url);
+    return true;
+}
+
+void PanePage::probe(const std::shared_ptr<bool>& answered) {
+    runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                  [answered](const QVariant&) { *answered = true; });
+}
+
+bool PanePage::answers(int timeoutMs) {
+    // Shared with the callback: an answer that comes after the wait gave up must not write
+    // into this call's finished frame.
+    auto answered = std::make_shared<bool>(false);
+    probe(answered);
+    return vd::waitUntil([answered] { return *answered; }, timeoutMs);
+}
+
+bool PanePage::replaceRenderer(std::function<void()> then) {
+    const qint64 pid = renderProcessPid();
+    // No process of its own (none started yet, or the engine runs in this process).
+    if (pid <= 0 || pid == QCoreApplication::applicationPid())
+        return false;
+    auto done = std::make_shared<bool>(false);
+    auto finish = [this, done, then] {
+        if (*done)
+            return;
+        *done = true;
+        // Out of the engine's own notification: the next load starts from the event loop.
+        QTimer::singleShot(0, this, then);
+    };
+    connect(
+        this, &QWebEnginePage::renderProcessTerminated, this,
+        [finish](RenderProcessTerminationStatus, int) { finish(); }, Qt::SingleShotConnection);
+    QTimer::singleShot(kRendererEndMs, this, finish);
+    ::kill(pid_t(pid), SIGKILL);
+    return true;
 }
 
 void PanePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
@@ -88,6 +159,23 @@ void PanePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QSt
 QWebEnginePage* PanePage::createWindow(WebWindowType) {
     // A link that asks for a new window opens in the pane itself (scripts cannot open windows).
     return this;
+}
+
+void PanePage::javaScriptAlert(const QUrl&, const QString&) {
+    // Dropped: a message box of the page's would hold the whole program (a page may raise them
+    // without end), and a reader has no use for them.
+}
+
+bool PanePage::javaScriptConfirm(const QUrl&, const QString& msg) {
+    // The engine asks here, with this text of its own, whether to leave a page that wants to
+    // keep the user: the user's navigation goes on. A page's own question is declined.
+    return msg == QCoreApplication::translate("QWebEnginePage",
+                                              "Are you sure you want to leave this page? Changes "
+                                              "that you made may not be saved.");
+}
+
+bool PanePage::javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) {
+    return false; // declined, as if cancelled
 }
 
 } // namespace vd::pane

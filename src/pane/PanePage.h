@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QWebEnginePage>
+#include <functional>
+#include <memory>
 #include <utility>
 
 namespace vd::pane {
@@ -10,6 +12,14 @@ class DocumentSchemeHandler;
 // The pane's browser page: reports every navigation of the page and of its frames before it
 // starts (and lets the pane cancel it), reports frames' commits and completions, and keeps a
 // few rules for local documents.
+//
+// Local documents (files and the pane's own pages) run no page scripts: scripts are switched off
+// when the page is about to show one and on again for a web page. The pane's own scripts run in
+// an isolated script world (QWebEngineScript::ApplicationWorld), which the setting leaves alone.
+// A local document does not navigate by itself out of its folder (a refresh to another file).
+//
+// Page dialogs never block the program: an alert is dropped, a confirm or a prompt is answered
+// "cancel", and the engine's "leave this page?" question is answered "leave".
 //
 // Frames: the engine reports frame navigations to acceptNavigationRequest, but has no signal for
 // a frame's document completing. A small script runs in every frame (in an isolated script
@@ -33,6 +43,17 @@ public:
     // Loads `url`, through the pane's scheme where the document needs it (XML as source text).
     void loadDocument(const QUrl& url);
 
+    // True when a trivial script of the pane's own answers within `timeoutMs` (false for a page
+    // stuck in a script). Lets events run while it waits.
+    bool answers(int timeoutMs);
+    // Asks the page's renderer for a trivial answer without waiting: `answered` becomes true
+    // when it comes.
+    void probe(const std::shared_ptr<bool>& answered);
+    // Ends the page's render process (a page stuck in a script holds it), then runs `then` once
+    // the engine has let it go, so that the next load starts a fresh one. Returns false, and
+    // runs nothing, when the page has no render process of its own to end.
+    bool replaceRenderer(std::function<void()> then);
+
 signals:
     // A navigation of the main frame or of a frame is about to start; set cancel to stop it.
     void navigationRequested(const QUrl& url, int type, bool isMainFrame, bool& cancel);
@@ -44,8 +65,15 @@ protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                   int lineNumber, const QString& sourceID) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
+    void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
+                          const QString& defaultValue, QString* result) override;
 
 private:
+    // Page scripts on for web documents, off for local ones.
+    void allowScriptsFor(const QUrl& engineUrl);
+
     DocumentSchemeHandler* handler_;
     QString token_;
     QUrl lastAskedMainUrl_;

@@ -3,7 +3,6 @@
 #include "common/DataDir.h"
 #include "common/PropertyStore.h"
 #include "common/Twips.h"
-#include "common/WaitFor.h"
 #include "pane/APIWin.h"
 #include "pane/KeyboardHooks.h"
 #include "pane/Keystroke.h"
@@ -21,12 +20,13 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSaveFile>
+#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
-#include <QWebEngineScript>
 #include <QWebEngineView>
 
 namespace vd::pane {
@@ -41,6 +41,10 @@ const char* const kStatusBarVisible = "StatusBarVisible";
 const char* const kMouseEventEnabled = "MouseEventEnabled";
 const char* const kKeyboardEventEnabled = "KeyboardEventEnabled";
 
+// How long a shown page may take to answer when a load starts before its render process is
+// taken for stuck.
+constexpr int kStuckPageMs = 2000;
+
 // Design placement of the parts, in twips: left, top, width, height.
 constexpr int kAddressDesign[4] = {240, 120, 3255, 300};
 constexpr int kGoDesign[4] = {3600, 120, 975, 300};
@@ -52,13 +56,26 @@ QRect designRect(const int (&r)[4]) {
                  vd::twipsToPixels(r[3]));
 }
 
-// The URL of an address as the user or the program gives it: a full path, a file URL, a web
-// address with or without its scheme, "about:blank".
-QUrl urlFromText(const QString& text) {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return {};
-    return QUrl::fromUserInput(trimmed, QDir::currentPath(), QUrl::AssumeLocalFile);
+// Copies `source` to `target` through a temporary file beside the target, which replaces it
+// only when the whole copy succeeded: a failed copy leaves an existing target as it was.
+bool copyFileSafely(const QString& source, const QString& target) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0 || (n > 0 && out.write(buffer, n) != n)) {
+            out.cancelWriting();
+            return false;
+        }
+        if (n == 0)
+            break;
+    }
+    return out.commit();
 }
 
 void readBool(const vd::PropertyStore& store, const char* key, bool& value) {
@@ -105,6 +122,9 @@ WebBrowserEx::WebBrowserEx(QWidget* parent) : QWidget(parent) {
 
     connect(cmdGo, &QPushButton::clicked, this, [this] { goAction(); });
     connect(cboURL, &QComboBox::activated, this, [this](int) { goAction(); });
+    // The combo box hands its keys to its line edit by a direct call, past the line edit's
+    // filters: Enter is caught on both.
+    cboURL->installEventFilter(this);
     cboURL->lineEdit()->installEventFilter(this);
     findBar_->installEventFilter(this);
     connect(findBar_, &QLineEdit::returnPressed, this,
@@ -266,6 +286,15 @@ QWidget* WebBrowserEx::hWndGoButton() const {
     return cmdGo;
 }
 
+QUrl WebBrowserEx::urlFromText(const QString& text, const QString& workingDirectory) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    // A local path only when such a file exists (relative to the folder, or absolute); anything
+    // else is a web address, with or without its scheme.
+    return QUrl::fromUserInput(trimmed, workingDirectory);
+}
+
 QUrl WebBrowserEx::homePageUrl() {
     return QUrl::fromLocalFile(vd::dataDir() + QStringLiteral("pane/home.html"));
 }
@@ -275,12 +304,7 @@ QUrl WebBrowserEx::searchPageUrl() {
 }
 
 bool WebBrowserEx::pageAnswers(int timeoutMs) {
-    // Shared with the callback: an answer that comes after the wait gave up must not write
-    // into this call's finished frame.
-    auto answered = std::make_shared<bool>(false);
-    page_->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
-                         [answered](const QVariant&) { *answered = true; });
-    return vd::waitUntil([answered] { return *answered; }, timeoutMs);
+    return page_->answers(timeoutMs);
 }
 
 void WebBrowserEx::setSaveFileChooser(std::function<QString(const QString&)> chooser) {
@@ -294,7 +318,7 @@ void WebBrowserEx::browserNavigate(const QUrl& url, const QVariant& postData,
     if (!url.isValid() || url.isEmpty())
         return;
     if (postData.isNull() && headers.isNull()) {
-        page_->loadDocument(url);
+        loadMindingAStuckPage([this, url] { page_->loadDocument(url); });
         return;
     }
     QWebEngineHttpRequest request(url, postData.isNull() ? QWebEngineHttpRequest::Get
@@ -309,7 +333,32 @@ void WebBrowserEx::browserNavigate(const QUrl& url, const QVariant& postData,
             request.setHeader(line.left(colon).trimmed().toLatin1(),
                               line.mid(colon + 1).trimmed().toLatin1());
     }
-    page_->load(request);
+    loadMindingAStuckPage([this, request] { page_->load(request); });
+}
+
+void WebBrowserEx::loadMindingAStuckPage(const std::function<void()>& load) {
+    // A page stuck in a script holds its render process, and the engine's next load waits on
+    // it for good. The shown page is asked for a trivial answer as the load starts; when none
+    // has come by the time limit and the page is still in the same process, that process is
+    // ended and the load starts again in a fresh one.
+    const quint64 serial = ++loadSerial_;
+    const qint64 pid = page_->renderProcessPid();
+    auto answered = std::make_shared<bool>(false);
+    page_->probe(answered);
+    load();
+    QTimer::singleShot(kStuckPageMs, this, [this, serial, pid, answered, load] {
+        if (*answered || serial != loadSerial_ || pid <= 0 || page_->renderProcessPid() != pid)
+            return;
+        // The ended process's load reports no document.
+        replacingRenderer_ = true;
+        const bool ended = page_->replaceRenderer([this, serial, load] {
+            replacingRenderer_ = false;
+            if (serial == loadSerial_)
+                load();
+        });
+        if (!ended)
+            replacingRenderer_ = false;
+    });
 }
 
 void WebBrowserEx::Navigate(const QString& URL, const QVariant&, const QVariant&,
@@ -410,8 +459,7 @@ void WebBrowserEx::Save() {
         // The document as it is on disk (an XML file as its markup, a PDF as the PDF).
         if (QFileInfo(path).absoluteFilePath() == QFileInfo(url.toLocalFile()).absoluteFilePath())
             return;
-        QFile::remove(path);
-        QFile::copy(url.toLocalFile(), path);
+        copyFileSafely(url.toLocalFile(), path);
         return;
     }
     page_->save(path, QWebEngineDownloadRequest::SingleHtmlSaveFormat);
@@ -464,6 +512,8 @@ void WebBrowserEx::onNavigationRequested(const QUrl& url, int type, bool isMainF
 }
 
 void WebBrowserEx::onLoadingChanged(const QWebEngineLoadingInfo& info) {
+    if (replacingRenderer_)
+        return;
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus: {
         busy_ = true;
@@ -597,7 +647,7 @@ bool WebBrowserEx::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == cboURL->lineEdit() &&
+    if ((watched == cboURL || watched == cboURL->lineEdit()) &&
         (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
         // Enter in the address box navigates; the box never gets the key.
         goAction();

@@ -2,6 +2,7 @@
 
 #include "pane/NavigationBookkeeping.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -108,6 +109,12 @@ public:
     QWidget* hWndAddressBar() const;
     QWidget* hWndGoButton() const;
 
+    // The URL of an address as the user or the program gives it: a full path, a file URL, a web
+    // address with or without its scheme, "about:blank". Text without a scheme is a local path
+    // only when that file exists (relative to `workingDirectory`, or absolute).
+    static QUrl urlFromText(const QString& text,
+                            const QString& workingDirectory = QDir::currentPath());
+
     // The pane's home page and search page (shipped in the program's data folder).
     static QUrl homePageUrl();
     static QUrl searchPageUrl();
@@ -187,6 +194,8 @@ private:
     void goAction();
     void browserNavigate(const QUrl& url, const QVariant& postData = {},
                          const QVariant& headers = {});
+    // Runs `load`, and runs it again in a fresh render process when the shown page is stuck.
+    void loadMindingAStuckPage(const std::function<void()>& load);
     void onNavigationRequested(const QUrl& url, int type, bool isMainFrame, bool& cancel);
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
     void onDocumentComplete(bool topLevel, const QUrl& url);
@@ -235,6 +244,8 @@ private:
     bool currentNavigationTopLevel_ = true;
     int currentNavigationType_ = 0;
     std::function<QString(const QString&)> saveFileChooser_;
+    quint64 loadSerial_ = 0;         // counts the loads the pane started
+    bool replacingRenderer_ = false; // a stuck page's render process is being ended
 };
 
 } // namespace vd::pane
