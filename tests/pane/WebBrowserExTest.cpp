@@ -1,5 +1,7 @@
 // The document pane on the real browser engine: first activation, stored properties, navigation
-// bookkeeping with frames, the address box, copying documents' text, unshowable files, layout.
+// bookkeeping with frames, the address box and typed keys, copying documents' text, unshowable
+// files, layout, saving, and hostile documents (local ones that try to send, web pages that
+// loop or raise dialogs) against listeners of the test's own on 127.0.0.1.
 #include "pane/WebBrowserEx.h"
 #include "LocalListeners.h"
 #include "TestDocuments.h"
