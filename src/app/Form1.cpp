@@ -236,6 +236,8 @@ QStringList nameFilters(const QString& filter) {
 } // namespace
 
 void Form1::openbtn_Click() {
+    if (commandsBlocked())
+        return;
     try {
         comDlg_->setWindowTitle(QStringLiteral("Open a Text File"));
         const QString dir = GetDirectory();
@@ -262,19 +264,42 @@ void Form1::openbtn_Click() {
 void Form1::btn2_Click() {
     // Focus to the pane, select all, copy, each waited for; then the clipboard's text is spoken
     // whatever it holds.
-    pane::copyPaneText(*wb_, pane::PaneCopy::WholeDocument);
-    mainTxtBox_->setText(QGuiApplication::clipboard()->text());
-    speakbtn_Click();
+    readDocument(pane::PaneCopy::WholeDocument);
 }
 
 void Form1::btn3_Click() {
-    pane::copyPaneText(*wb_, pane::PaneCopy::Selection);
+    // A copy that leaves the clipboard as it was at start-up speaks nothing.
+    readDocument(pane::PaneCopy::Selection);
+}
+
+void Form1::readDocument(pane::PaneCopy what) {
+    // The copy's waits let events run, so clicks arrive meanwhile: a stop or an exit cancels
+    // this read, any other command is ignored until it is done (see commandsBlocked).
+    if (reading_ || unloaded_)
+        return;
+    reading_ = true;
+    readCancelled_ = false;
+    const pane::PaneRead result =
+        pane::readPaneText(*wb_, what, [this] { return readCancelled_ || unloaded_; });
+    reading_ = false;
+    if (result == pane::PaneRead::Cancelled || readCancelled_ || unloaded_)
+        return;
+    if (result == pane::PaneRead::NoAnswer) {
+        showMessage(QStringLiteral("Read Error"),
+                    tr("The document does not answer: a script in it keeps the page busy, so its "
+                       "text cannot be copied. Open the document again or open another one."),
+                    this);
+        return;
+    }
     const QString text = QGuiApplication::clipboard()->text();
-    // A copy that left the clipboard as it was at start-up speaks nothing.
-    if (text == clipboardBaseline_)
+    if (what == pane::PaneCopy::Selection && text == clipboardBaseline_)
         return;
     mainTxtBox_->setText(text);
     speakbtn_Click();
+}
+
+bool Form1::commandsBlocked() const {
+    return reading_ || unloaded_;
 }
 
 void Form1::yo_Click() {
@@ -306,6 +331,8 @@ void Form1::yin_Click() {
 }
 
 void Form1::option1_Click() {
+    if (commandsBlocked())
+        return;
     Form2()->show();
     form2_->raise();
     form2_->activateWindow();
@@ -401,11 +428,15 @@ void Form1::runVoiceCall(const std::function<void()>& call) {
 }
 
 void Form1::woman_Click() {
+    if (commandsBlocked())
+        return;
     if (voice_)
         runVoiceCall([&] { setVoiceToken(0); });
 }
 
 void Form1::man_Click() {
+    if (commandsBlocked())
+        return;
     if (!voice_)
         return;
     runVoiceCall([&] {
@@ -432,6 +463,8 @@ void Form1::onVoiceChange(int, qint64, const ::speech::ObjectTokenPtr& token) {
 }
 
 void Form1::resetbtn_Click() {
+    if (commandsBlocked())
+        return;
     if (!voice_)
         return;
     // 1. Output entry 0 in the options dialog (created if closed); it applies the output and
@@ -485,8 +518,20 @@ void Form1::closeOtherWindows() {
 }
 
 void Form1::releaseVoice() {
+    const bool speakRunning = playback_ && playback_->inSpeakCall();
     if (playback_)
         playback_->releaseVoice();
+    if (speakRunning && voice_) {
+        // A synchronous Speak still runs on the voice (the window was closed while it waits):
+        // end its speech, which lets the call return, and let the voice go once control is
+        // back in the event loop, after that call.
+        try {
+            voice_->Speak(QString(), ::speech::SVSFPurgeBeforeSpeak);
+        } catch (const SpeechError&) {
+        }
+        voice_.release()->deleteLater();
+        return;
+    }
     voice_.reset();
 }
 
@@ -538,21 +583,25 @@ void Form1::paintEvent(QPaintEvent*) {
 }
 
 void Form1::speakbtn_Click() {
-    if (playback_)
+    if (playback_ && !commandsBlocked())
         playback_->speak();
 }
 
 void Form1::pausebtn_Click() {
-    if (playback_)
+    if (playback_ && !commandsBlocked())
         playback_->pause();
 }
 
 void Form1::stopbtn_Click() {
-    if (playback_)
+    // A stop during a read cancels the read too: the document is not spoken afterwards.
+    readCancelled_ = true;
+    if (playback_ && !unloaded_)
         playback_->stop();
 }
 
 void Form1::monitorTextDropped(const QString& text) {
+    if (commandsBlocked())
+        return;
     mainTxtBox_->setText(text);
     // Show and raise the main window without changing its state.
     setVisible(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pane/Keystroke.h"
 #include "speech/PlaybackController.h"
 #include "speech/platform/SpeechApi.h"
 
@@ -128,6 +129,11 @@ private:
     void releaseVoice();
     // Destroys the options dialog and the monitor window.
     void closeOtherWindows();
+    // Reads the pane's document or selection into the text box and speaks it.
+    void readDocument(pane::PaneCopy what);
+    // While a read waits on the pane, or after the unload, commands other than stop and exit
+    // do nothing.
+    bool commandsBlocked() const;
     void fillVoiceList();
     void setVoiceToken(int index);
     void runVoiceCall(const std::function<void()>& call);
@@ -164,6 +170,8 @@ private:
     QPixmap retained_;
     bool loaded_ = false;
     bool unloaded_ = false;
+    bool reading_ = false;       // a read of the pane waits on its copy
+    bool readCancelled_ = false; // a stop or an exit came during that read
 };
 
 } // namespace vd::app

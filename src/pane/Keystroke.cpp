@@ -11,9 +11,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 #include <QWidget>
+#include <memory>
 
 namespace vd::pane {
 
@@ -88,8 +91,19 @@ bool sendKeystrokeAndWait(QWidget* target, int key, Qt::KeyboardModifiers modifi
     return vd::waitUntil(done, timeoutMs);
 }
 
-bool copyPaneText(WebBrowserEx& pane, PaneCopy what, int timeoutMs) {
-    QWebEnginePage* page = pane.Document();
+PaneRead readPaneText(WebBrowserEx& pane, PaneCopy what, const std::function<bool()>& cancelled,
+                      int timeoutMs) {
+    // A page whose scripts never yield would let every wait run out and leave the clipboard
+    // as it was: ask first.
+    constexpr int kAnswerMs = 3000;
+    QPointer<WebBrowserEx> alive(&pane);
+    auto stop = [&] { return !alive || (cancelled && cancelled()); };
+    if (!pane.pageAnswers(kAnswerMs))
+        return stop() ? PaneRead::Cancelled : PaneRead::NoAnswer;
+    if (stop())
+        return PaneRead::Cancelled;
+
+    QPointer<QWebEnginePage> page = pane.Document();
     QClipboard* clipboard = QApplication::clipboard();
     const QDeadlineTimer deadline(timeoutMs);
     const bool pdf = isPdf(QUrl(pane.LocationURL()));
@@ -97,6 +111,7 @@ bool copyPaneText(WebBrowserEx& pane, PaneCopy what, int timeoutMs) {
     bool clipboardChanged = false;
     const auto connection =
         QObject::connect(clipboard, &QClipboard::dataChanged, [&] { clipboardChanged = true; });
+    const auto disconnect = qScopeGuard([&] { QObject::disconnect(connection); });
 
     auto remaining = [&] { return int(std::max<qint64>(0, deadline.remainingTime())); };
 
@@ -104,18 +119,21 @@ bool copyPaneText(WebBrowserEx& pane, PaneCopy what, int timeoutMs) {
     // a PDF, whose viewer keeps its selection to itself) the copy leaves the clipboard alone,
     // so the wait ends with a round trip to the page rather than at the time limit.
     auto copy = [&](int limitMs) {
-        if (!pdf && !page->hasSelection()) {
-            bool processed = false;
+        if (!pdf && page && !page->hasSelection()) {
             sendKeystrokeAndWait(
                 &pane, Qt::Key_C, Qt::ControlModifier, [] { return true; }, 0);
-            page->runJavaScript(QStringLiteral("0"),
-                                [&processed](const QVariant&) { processed = true; });
-            vd::waitUntil([&] { return processed; }, limitMs);
+            if (stop() || !page)
+                return false;
+            // The answer may come after this wait gave up: it must not write into this frame.
+            auto processed = std::make_shared<bool>(false);
+            page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                                [processed](const QVariant&) { *processed = true; });
+            vd::waitUntil([&] { return *processed || stop(); }, limitMs);
             return clipboardChanged;
         }
         return sendKeystrokeAndWait(
             &pane, Qt::Key_C, Qt::ControlModifier,
-            [&] { return clipboardChanged && !clipboard->text().isEmpty(); }, limitMs);
+            [&] { return (clipboardChanged && !clipboard->text().isEmpty()) || stop(); }, limitMs);
     };
 
     // The focus request: the pane passes it on to the browser.
@@ -132,20 +150,29 @@ bool copyPaneText(WebBrowserEx& pane, PaneCopy what, int timeoutMs) {
             clipboardChanged = false;
             if (pdf)
                 clickInside(focusedWidgetOf(&pane));
+            if (stop() || !page)
+                return PaneRead::Cancelled;
             bool selected = false;
             const auto selection =
                 QObject::connect(page, &QWebEnginePage::selectionChanged, [&] { selected = true; });
             sendKeystrokeAndWait(
-                &pane, Qt::Key_A, Qt::ControlModifier, [&] { return selected; },
+                &pane, Qt::Key_A, Qt::ControlModifier, [&] { return selected || stop(); },
                 std::min(pdf ? 200 : 2000, remaining()));
             QObject::disconnect(selection);
+            if (stop())
+                return PaneRead::Cancelled;
             ok = copy(std::min(roundMs, remaining())) && !clipboard->text().isEmpty();
-        } while (!ok && pdf && !deadline.hasExpired());
+        } while (!ok && pdf && !deadline.hasExpired() && !stop());
         if (!ok && !pdf)
             ok = clipboardChanged;
     }
-    QObject::disconnect(connection);
-    return ok;
+    if (stop())
+        return PaneRead::Cancelled;
+    return ok ? PaneRead::Copied : PaneRead::Unchanged;
+}
+
+bool copyPaneText(WebBrowserEx& pane, PaneCopy what, int timeoutMs) {
+    return readPaneText(pane, what, {}, timeoutMs) == PaneRead::Copied;
 }
 
 } // namespace vd::pane

@@ -36,12 +36,25 @@ QWidget* focusedWidgetOf(QWidget* w);
 // What the reading commands copy from the pane.
 enum class PaneCopy { WholeDocument, Selection };
 
+// How reading the pane's text ended.
+enum class PaneRead {
+    Copied,    // the clipboard holds the copied text
+    Unchanged, // the copy left the clipboard as it was (nothing selected, a blank page)
+    NoAnswer,  // the page does not answer (its scripts run in an endless loop)
+    Cancelled, // `cancelled` said so during a wait, or the pane went away
+};
+
 // Puts the document's text (WholeDocument: Ctrl+A then Ctrl+C) or its selection (Ctrl+C) on the
 // clipboard the way a user would: a focus request on the pane (which lands in the browser), then
 // the keystrokes to the focused widget, each waited for. A PDF document takes keys only after a
 // click in its page and only some time after it loaded, so for a whole PDF the pane clicks in
 // the page and repeats select-all and copy, within `timeoutMs`, until the clipboard holds text.
-// Returns true when the clipboard changed.
+// The waits let events run; `cancelled` is asked after each of them, so that a stop or an exit
+// given meanwhile ends the read.
+PaneRead readPaneText(WebBrowserEx& pane, PaneCopy what, const std::function<bool()>& cancelled,
+                      int timeoutMs = 8000);
+
+// The same without cancelling; true when the clipboard changed.
 bool copyPaneText(WebBrowserEx& pane, PaneCopy what, int timeoutMs = 8000);
 
 } // namespace vd::pane

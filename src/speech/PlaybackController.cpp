@@ -3,6 +3,8 @@
 #include "common/ErrorText.h"
 #include "common/MessageBoxes.h"
 
+#include <QScopeGuard>
+
 namespace vd::speech {
 
 using ::speech::SpeechError;
@@ -61,11 +63,17 @@ void PlaybackController::speak() {
         return;
     try {
         ::speech::ISpeechVoice& voice = requireVoice(voice_);
-        if (!(paused_ && speaking_))
+        if (!(paused_ && speaking_)) {
+            ++speakCalls_;
+            const auto done = qScopeGuard([this] { --speakCalls_; });
             voice.Speak(text, speakFlags_);
+        }
         if (paused_)
             voice.Resume();
-        UpdatePlaybackState(true, false);
+        // A synchronous Speak returns after its stream, whose events already ran: the state
+        // follows whether the voice still has speech to play.
+        const bool async = speakFlags_ & ::speech::SVSFlagsAsync;
+        UpdatePlaybackState(async || voice.IsBusy(), false);
     } catch (const SpeechError& e) {
         showError(kSpeakErrorTitle, e);
         UpdatePlaybackState(false, paused_);

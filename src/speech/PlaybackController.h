@@ -58,6 +58,9 @@ public:
 
     // Detaches from the voice (before it is released).
     void releaseVoice();
+    // True while a speak command is inside the voice's Speak (a synchronous Speak runs the
+    // voice's events meanwhile): the voice must not be released under it.
+    bool inSpeakCall() const { return speakCalls_ > 0; }
 
     // Voice event handlers.
     void onStartStream(int streamNumber, qint64 streamPosition);
@@ -72,6 +75,7 @@ private:
     bool paused_ = false;
     short pauseToggle_ = 0;
     int speakFlags_ = kDefaultSpeakFlags;
+    int speakCalls_ = 0;
 };
 
 } // namespace vd::speech

@@ -52,12 +52,22 @@ public:
     std::function<::speech::ObjectTokens(const ::speech::ObjectTokens& real)> voices;
 
     QStringList calls;
+    // Set when a voice was destroyed while one of its Speak calls still ran.
+    static inline bool destroyedInsideSpeak = false;
+
+    ~RecordingVoice() override {
+        if (speaking_ > 0)
+            destroyedInsideSpeak = true;
+    }
 
     int Speak(const QString& text, int flags) override {
         calls << QStringLiteral("Speak(%1)").arg(flags);
         if (refuseSpeak)
             refuseSpeak(text, flags);
-        return VoiceDecorator::Speak(text, flags);
+        ++speaking_;
+        const int stream = VoiceDecorator::Speak(text, flags);
+        --speaking_;
+        return stream;
     }
     void Pause() override {
         calls << QStringLiteral("Pause");
@@ -83,6 +93,9 @@ public:
                                            const QString& o = {}) const override {
         return outputs ? outputs() : VoiceDecorator::GetAudioOutputs(r, o);
     }
+
+private:
+    int speaking_ = 0;
 };
 
 // A token that stands for a real one under another description.

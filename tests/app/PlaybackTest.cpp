@@ -9,7 +9,9 @@
 #include "speech/Form2.h"
 
 #include <QCheckBox>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTimer>
 
 using namespace vd;
 using namespace vd::test;
@@ -167,6 +169,45 @@ TEST(Playback, GreetingIsSpokenWordByWordThenSelectedWhole) {
     EXPECT_FALSE(app.form->playback()->Speaking());
     EXPECT_FALSE(app.form->button(QStringLiteral("pausebtn"))->isEnabled());
     EXPECT_FALSE(app.form->Form3()->isActivePicture());
+}
+
+// With "Async" unchecked the speak command returns after the speech; the window then shows
+// what is true: nothing plays.
+TEST(Playback, SynchronousSpeakLeavesTheWindowIdleAfterItsSpeech) {
+    StartedApp app;
+    ASSERT_TRUE(app.loaded);
+    vd::speech::Form2* options = app.form->Form2();
+    options->setBox(options->chkSpFlagAync, false);
+    ASSERT_EQ(app.form->playback()->SpeakFlags(), 10);
+    app.form->MainTxtBox()->setText(QStringLiteral("Two words."));
+    QSignalSpy ended(app.voice, &::speech::ISpeechVoice::EndStream);
+    app.form->button(QStringLiteral("speakbtn"))->click();
+    EXPECT_EQ(ended.count(), 1) << "the click returned before the speech ended";
+    EXPECT_FALSE(app.form->playback()->Speaking());
+    EXPECT_FALSE(app.form->button(QStringLiteral("pausebtn"))->isEnabled());
+    EXPECT_FALSE(app.form->button(QStringLiteral("stopbtn"))->isEnabled());
+    EXPECT_FALSE(app.form->Form3()->isActivePicture());
+}
+
+// Closing the window while a synchronous speak waits (the window manager's close still comes
+// through) ends the speech and lets the voice go only after that Speak call has returned.
+TEST(Playback, ClosingDuringSynchronousSpeakReleasesTheVoiceAfterTheCall) {
+    StartedApp app;
+    ASSERT_TRUE(app.loaded);
+    vd::speech::Form2* options = app.form->Form2();
+    options->setBox(options->chkSpFlagAync, false);
+    app.form->MainTxtBox()->setText(QStringLiteral("One two three four five six seven eight nine "
+                                                   "ten eleven twelve thirteen fourteen."));
+    QPointer<QObject> voice = app.voice;
+    RecordingVoice::destroyedInsideSpeak = false;
+    QObject::connect(app.voice, &::speech::ISpeechVoice::Word, app.form.get(),
+                     [&] { QTimer::singleShot(0, app.form.get(), [&] { app.form->close(); }); });
+    QSignalSpy ended(app.form.get(), &app::Form1::ended);
+    app.form->button(QStringLiteral("speakbtn"))->click();
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(app.form->Voice(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return voice.isNull(); }, 5000)) << "the voice was never freed";
+    EXPECT_FALSE(RecordingVoice::destroyedInsideSpeak);
 }
 
 TEST(Playback, FirstPauseAfterStartResumesSecondPausesThirdResumes) {

@@ -5,7 +5,9 @@
 #include "TestDocuments.h"
 #include "app/MainTextBox.h"
 #include "common/WaitFor.h"
+#include "pane/LocalListeners.h"
 #include "pane/WebBrowserEx.h"
+#include "skin/PictureButton.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,8 +15,10 @@
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 
 using namespace vd;
 using namespace vd::test;
@@ -55,9 +59,11 @@ protected:
     // by dragging over it.
     void selectElement(const QString& id, const QString& text) {
         QWebEnginePage* page = app->form->WB()->Document();
+        // In the program's own script world: local documents run no scripts of their own.
         page->runJavaScript(QStringLiteral("window.getSelection().selectAllChildren("
                                            "document.getElementById('%1'));")
-                                .arg(id));
+                                .arg(id),
+                            QWebEngineScript::ApplicationWorld);
         ASSERT_TRUE(waitUntil([&] { return page->selectedText() == text; }, 5000));
     }
 
@@ -165,6 +171,82 @@ TEST_F(Reading, BlankPageSpeaksWhatTheClipboardHeld) {
     app->form->btn2_Click();
     EXPECT_EQ(app->form->MainTxtBox()->text(), QString());
     EXPECT_TRUE(app->voice->calls.isEmpty()); // an empty text speaks nothing
+}
+
+// Clicks given while a read waits on the pane's copy: they arrive inside the read's waits.
+class ReadInterrupted : public Reading {
+protected:
+    void SetUp() override {
+        Reading::SetUp();
+        show(write(QStringLiteral("doc.html"),
+                   "<html><body><p>The document that must not be read.</p></body></html>"));
+        app->voice->calls.clear();
+    }
+    // Runs `click` at the first moment the read lets events run, then reads the whole document.
+    void readAndClick(const std::function<void()>& click) {
+        QTimer::singleShot(0, app->form.get(), click);
+        app->form->btn2_Click();
+    }
+    bool documentSpoken() const {
+        return app->voice->lastSpokenText.contains(QStringLiteral("must not be read"));
+    }
+};
+
+TEST_F(ReadInterrupted, StopCancelsTheRead) {
+    app->form->MainTxtBox()->setText(QStringLiteral("Something long enough to be playing now."));
+    app->form->button(QStringLiteral("speakbtn"))->click();
+    ASSERT_TRUE(app->form->button(QStringLiteral("stopbtn"))->isEnabled());
+    readAndClick([&] { app->form->button(QStringLiteral("stopbtn"))->click(); });
+    EXPECT_FALSE(documentSpoken());
+    EXPECT_EQ(app->form->MainTxtBox()->text(),
+              QStringLiteral("Something long enough to be playing now."));
+    EXPECT_TRUE(app->voice->calls.contains(QStringLiteral("Speak(2)")));
+    EXPECT_FALSE(app->form->playback()->Speaking());
+}
+
+TEST_F(ReadInterrupted, ExitEndsItWithoutSpeakingOrAnyBox) {
+    // The exit releases the voice: what it is asked to speak is recorded outside it.
+    QStringList spoken;
+    app->voice->refuseSpeak = [&](const QString& text, int) { spoken << text; };
+    QSignalSpy ended(app->form.get(), &app::Form1::ended);
+    readAndClick([&] { app->form->button(QStringLiteral("btn1"))->click(); });
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(app->form->Voice(), nullptr);
+    EXPECT_TRUE(spoken.isEmpty()) << spoken.join('|').toStdString();
+    EXPECT_FALSE(app->form->MainTxtBox()->text().contains(QStringLiteral("must not be read")));
+    EXPECT_TRUE(app->messages.boxes.empty());
+}
+
+TEST_F(ReadInterrupted, ASecondReadAndOtherCommandsWaitForNothingAndAreIgnored) {
+    readAndClick([&] {
+        app->form->btn2_Click();
+        app->form->button(QStringLiteral("resetbtn"))->click();
+        app->form->button(QStringLiteral("speakbtn"))->click();
+    });
+    EXPECT_EQ(app->voice->calls, QStringList{QStringLiteral("Speak(11)")});
+    EXPECT_TRUE(documentSpoken());
+}
+
+// A page whose script never yields cannot be copied: the read says so instead of speaking
+// whatever the clipboard held before.
+TEST_F(Reading, UnresponsivePageIsReportedNotReadStale) {
+    vdtest::LocalHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    server.serve(QStringLiteral("/busy.html"),
+                 "<html><body><p>Busy page</p><script>for (;;) {}</script></body></html>");
+    QGuiApplication::clipboard()->setText(QStringLiteral("Stale clipboard text."));
+    const QString url = server.url(QStringLiteral("/busy.html"));
+    app->form->WB()->Navigate(url);
+    ASSERT_TRUE(waitUntil([&] { return server.wasAsked(QStringLiteral("/busy.html")); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return app->form->WB()->LocationURL() == url; }, 20000));
+    // Once its script runs, the page answers nothing more.
+    ASSERT_TRUE(waitUntil([&] { return !app->form->WB()->pageAnswers(300); }, 20000));
+    app->voice->calls.clear();
+    app->form->btn2_Click();
+    EXPECT_TRUE(app->voice->calls.isEmpty()) << app->voice->lastSpokenText.toStdString();
+    ASSERT_EQ(app->messages.boxes.size(), 1u);
+    EXPECT_EQ(app->messages.boxes[0].title, QStringLiteral("Read Error"));
+    EXPECT_NE(app->form->MainTxtBox()->text(), QStringLiteral("Stale clipboard text."));
 }
 
 } // namespace
