@@ -6,10 +6,10 @@
 #include "speech/platform/SpVoice.h"
 #include "speech/platform/SynthWorker.h"
 
+#include "speech/platform/PulseAudio.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QMediaDevices>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -191,7 +191,7 @@ std::vector<double> wordLateness(SpVoice& voice, const QString& text) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
-    if (QMediaDevices::audioOutputs().isEmpty()) {
+    if (speech::detail::audioDevices().empty()) {
         std::fprintf(stderr, "no audio output: run under scripts/with-audio\n");
         return 1;
     }

@@ -228,7 +228,16 @@ void Form2::boxClicked(QCheckBox* box, int state) {
 void Form2::outputSelected() {
     try {
         ::speech::ISpeechVoice& voice = requireVoice(voice_);
-        voice.SetAudioOutput(voice.GetAudioOutputs().Item(AudioOutputCB->currentIndex()));
+        const ::speech::ObjectTokens outputs = voice.GetAudioOutputs();
+        // The placeholder entry stands for no output at all: say so, not that entry 0 of an
+        // empty list is out of range. The voice keeps the system's default output, which
+        // plays as soon as the sound server runs.
+        if (outputs.Count() == 0)
+            throw SpeechError(::speech::errors::kAudioDevice,
+                              QStringLiteral("No audio output is available: the sound server is "
+                                             "not running or has no output device. Speech will "
+                                             "play once one is available"));
+        voice.SetAudioOutput(outputs.Item(AudioOutputCB->currentIndex()));
     } catch (const SpeechError& e) {
         reportError(QStringLiteral("kk Error"), e);
         return;

@@ -162,6 +162,9 @@ TEST(Options, NoAudioOutputReportsAndStartUpGoesOn) {
     ASSERT_EQ(app.messages.boxes.size(), 1u);
     EXPECT_EQ(app.messages.boxes[0].title, QStringLiteral("kk Error"));
     EXPECT_TRUE(app.messages.boxes[0].text.contains(QLatin1Char(':')));
+    EXPECT_TRUE(
+        app.messages.boxes[0].text.startsWith(QStringLiteral("No audio output is available")))
+        << app.messages.boxes[0].text.toStdString();
     // The initialisation went on.
     EXPECT_EQ(app.form->playback()->SpeakFlags(), 11);
     EXPECT_TRUE(f->chkSpFlagIsXML->isChecked());

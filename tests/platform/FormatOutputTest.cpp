@@ -2,8 +2,8 @@
 // receives, format changes between streams, and the choice of output.
 
 #include "PlatformTestSupport.h"
+#include "speech/platform/PulseAudio.h"
 
-#include <QMediaDevices>
 #include <gtest/gtest.h>
 
 using namespace speech;
@@ -159,7 +159,8 @@ public:
 
 using Outputs = vdtest::VoiceTest;
 
-TEST_F(Outputs, ListedInAStableOrderWithTheDefaultFirst) {
+// Entry i names the same output from one call to the next, whichever output is the default.
+TEST_F(Outputs, ListedInAStableOrderWhateverTheDefault) {
     const ObjectTokens a = voice->GetAudioOutputs();
     const ObjectTokens b = voice->GetAudioOutputs(QString(), QString());
     ASSERT_GE(a.Count(), 1);
@@ -168,8 +169,22 @@ TEST_F(Outputs, ListedInAStableOrderWithTheDefaultFirst) {
         EXPECT_EQ(a.Item(i)->Id(), b.Item(i)->Id());
         EXPECT_FALSE(a.Item(i)->GetDescription().isEmpty());
     }
-    EXPECT_EQ(a.Item(0)->Id(), QString::fromUtf8(QMediaDevices::defaultAudioOutput().id()));
-    EXPECT_EQ(a.Item(0)->GetDescription(), QMediaDevices::defaultAudioOutput().description());
+    if (a.Count() < 2)
+        GTEST_SKIP() << "needs two outputs (scripts/with-audio makes two)";
+    // Make the last output the default for a moment (streams routed to a sink of their own,
+    // like the test script's keep-alive streams, stay where they are).
+    QByteArray before;
+    speech::detail::audioDevices(&before);
+    const QString last = a.Item(a.Count() - 1)->Id();
+    vdtest::pactl({QStringLiteral("set-default-sink"), last});
+    QByteArray now;
+    speech::detail::audioDevices(&now);
+    const ObjectTokens c = voice->GetAudioOutputs();
+    vdtest::pactl({QStringLiteral("set-default-sink"), QString::fromUtf8(before)});
+    ASSERT_EQ(now, last.toUtf8());
+    ASSERT_EQ(c.Count(), a.Count());
+    for (int i = 0; i < a.Count(); ++i)
+        EXPECT_EQ(c.Item(i)->Id(), a.Item(i)->Id()) << "entry " << i;
 }
 
 TEST_F(Outputs, SpeechPlaysOnTheChosenOutput) {
@@ -188,7 +203,9 @@ TEST_F(Outputs, SpeechPlaysOnTheChosenOutput) {
     voice->SetAudioOutput(nullptr);
     EXPECT_EQ(voice->AudioOutput(), nullptr);
     voice->Speak(QStringLiteral("Back home."), SVSFIsNotXML);
-    EXPECT_EQ(sink, outputs.Item(0)->Id());
+    QByteArray defaultId;
+    speech::detail::audioDevices(&defaultId);
+    EXPECT_EQ(sink, QString::fromUtf8(defaultId));
 }
 
 TEST_F(Outputs, AnOutputThatIsGoneIsRefused) {

@@ -1,9 +1,9 @@
 #include "PlatformTestSupport.h"
 
 #include "common/WaitFor.h"
+#include "speech/platform/PulseAudio.h"
 
 #include <QCoreApplication>
-#include <QMediaDevices>
 #include <cmath>
 
 namespace vdtest {
@@ -79,7 +79,7 @@ bool waitForWords(const EventLog& log, int count, int timeoutMs) {
 }
 
 bool haveAudio() {
-    return !QMediaDevices::audioOutputs().isEmpty();
+    return !speech::detail::audioDevices().empty();
 }
 
 QString longText(int sentences) {

@@ -59,7 +59,7 @@ bool waitForEnd(const EventLog& log, int stream, int timeoutMs = 30000);
 // Waits until the log holds more than `count` words.
 bool waitForWords(const EventLog& log, int count, int timeoutMs = 15000);
 
-// True when an audio server answers (Qt lists at least one output).
+// True when an audio server answers and has at least one output.
 bool haveAudio();
 
 // A long English text (many sentences).

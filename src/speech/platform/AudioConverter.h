@@ -16,6 +16,15 @@ struct OutputFormat {
     int channels = 1;
     int bytesPerFrame() const { return bitsPerSample / 8 * channels; }
     int bytesPerSecond() const { return sampleRate * bytesPerFrame(); }
+    // Whole frames of audio in a duration, and the duration of whole frames.
+    qint64 bytesForDuration(qint64 usecs) const {
+        return usecs * sampleRate / 1000000 * bytesPerFrame();
+    }
+    qint64 durationForBytes(qint64 bytes) const {
+        if (bytesPerFrame() <= 0 || sampleRate <= 0)
+            return 0;
+        return bytes / bytesPerFrame() * 1000000 / sampleRate;
+    }
     bool operator==(const OutputFormat&) const = default;
 };
 

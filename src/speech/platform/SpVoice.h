@@ -1,8 +1,9 @@
 #pragma once
 
-// The speech platform's voice: speaks text through the installed engines to a Qt
-// Multimedia audio sink and raises its events on the thread that owns it, timed against
-// the audio the sink has actually played.
+// The speech platform's voice: the platform's programming interface over the installed
+// engines (tokens, settings, validation). It hands each text to the synthesis thread and its
+// audio to its playout (AudioPlayout), which plays it on the sound server and raises the
+// events on the thread that owns the voice, timed against the audio actually played.
 //
 // Behaviour worth knowing:
 // - Speak("", SVSFPurgeBeforeSpeak) only stops: no stream, no events, returns 0. Any other
@@ -11,6 +12,11 @@
 // - Purged streams end without EndStream; their pending events are dropped.
 // - Rate, volume and voice are taken when Speak is called: changes apply to later speech.
 // - Without any audio output, Speak throws SpeechError(errors::kAudioDevice).
+// - A stream that cannot go on (the engine fails, the output or the sound server goes away
+//   or stops playing) gets StreamError and then EndStream. The sound server is asked anew at
+//   every Speak, so speech works again as soon as the server or the output is back.
+// - Speak without SVSFlagsAsync waits for its stream to end, running the voice's events but
+//   no user input meanwhile.
 // - Outputs are chosen per stream: a new output or format takes over when the streams
 //   queued before it have played.
 // - AllowAudioOutputFormatChangesOnNextSet (true at first): SetAudioOutputStream then keeps
@@ -19,26 +25,20 @@
 
 #include "speech/platform/SpeechApi.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
-#include <set>
+#include <vector>
 
-class QAudioSink;
 class QEventLoop;
-class QIODevice;
-class QTimer;
 
 namespace speech {
 
 namespace detail {
+class AudioPlayout;
 class AudioQueue;
 class VoiceCatalog;
+struct AudioDevice;
 struct MarkupState;
-struct QueueItem;
 } // namespace detail
 
 // Which engines a voice may use.
@@ -84,47 +84,35 @@ public:
     ObjectTokens GetAudioOutputs(const QString& requiredAttributes = {},
                                  const QString& optionalAttributes = {}) const override;
 
-    bool IsBusy() const override { return !streams_.empty(); }
+    bool IsBusy() const override;
 
     // Diagnostics for tests and benchmarks: the format the sink plays (type 4..39), whether
     // the voice is paused, the sink's played position in microseconds (0 without a sink) and
     // the number of bytes the sink has accepted since it was opened.
     int appliedFormatType() const { return appliedType_; }
-    bool isPaused() const { return paused_; }
+    bool isPaused() const;
     qint64 playedUSecs() const;
-    qint64 bytesAccepted() const { return written_; }
+    qint64 bytesAccepted() const;
     // The sink's clock (microseconds) at a stream position given by an event.
     qint64 sinkUSecsAt(int streamNumber, qint64 streamPosition) const;
     // Receives a copy of every byte of speech audio the sink accepts (not the silence
     // written while waiting), with its stream number; for checking what is played.
     using AudioTap = std::function<void(int streamNumber, const QByteArray& pcm)>;
-    void setAudioTap(AudioTap tap) { tap_ = std::move(tap); }
+    void setAudioTap(AudioTap tap);
 
 signals:
     // Emitted when the sink accepts the first bytes of a stream's audio (benchmarks).
     void FirstAudioAccepted(int streamNumber);
 
-private slots:
-    void pump();
-
 private:
-    struct Pending {
-        qint64 at; // byte position in the sink
-        std::shared_ptr<detail::QueueItem> item;
-    };
-    QAudioDevice resolveDevice(const ObjectTokenPtr& output) const;
-    QAudioFormat audioFormat(int type) const;
-    void openSink(const QAudioDevice& device, int type);
-    void closeSink();
+    detail::AudioDevice resolveDevice(const ObjectTokenPtr& output) const;
     void purge();
-    bool emitDue();
-    void finishStream(int stream);
-    qint64 processedBytes() const;
     void endSyncWaits();
 
     std::shared_ptr<const detail::VoiceCatalog> catalog_;
     std::shared_ptr<detail::AudioQueue> queue_;
     std::shared_ptr<detail::MarkupState> persisted_;
+    detail::AudioPlayout* playout_ = nullptr;
     int voice_ = 0;
     int rate_ = 0;
     int volume_ = 100;
@@ -132,36 +120,13 @@ private:
     SpAudioStreamPtr stream_;
     int appliedType_ = SAFT22kHz16BitMono;
     bool allowFormatChange_ = true;
-
     int lastStream_ = 0;
-    std::set<int> streams_;    // spoken and not yet ended nor purged
-    std::set<int> firstAudio_; // whose first audio the sink accepted
 
-    QAudioSink* sink_ = nullptr;
-    QIODevice* io_ = nullptr;
-    QAudioDevice sinkDevice_;
-    int sinkType_ = 0;
-    qint64 written_ = 0;                         // bytes accepted by the sink
-    qint64 realEnd_ = 0;                         // end of the last real (not padding) audio
-    std::shared_ptr<detail::QueueItem> current_; // audio being written
-    qsizetype currentOffset_ = 0;
-    std::deque<Pending> pending_;
-    std::map<int, qint64> streamStart_; // sink byte position of each stream's start
-    struct Target {
-        QAudioDevice device;
-        int type = 0;
-    };
-    std::map<int, Target> streamTarget_; // output and format each stream was spoken with
-    bool paused_ = false;
-    quint64 generation_ = 0; // bumped by every purge
-    QTimer* timer_ = nullptr;
-    AudioTap tap_;
     struct SyncWait {
         int stream;
         QEventLoop* loop;
     };
-    std::vector<SyncWait> syncWaits_;  // Speak calls without SVSFlagsAsync waiting for the end
-    std::map<int, qint64> startUSecs_; // sink clock at each stream's start
+    std::vector<SyncWait> syncWaits_; // Speak calls without SVSFlagsAsync waiting for the end
 };
 
 } // namespace speech

@@ -1,84 +1,13 @@
 #include "speech/platform/SynthWorker.h"
 
+#include "speech/platform/WordAligner.h"
+
 #include <QMetaObject>
 #include <algorithm>
 #include <cmath>
 #include <future>
 
 namespace speech::detail {
-
-// ---- AudioQueue ----
-
-bool AudioQueue::push(QueueItem item) {
-    std::function<void()> notify;
-    {
-        std::unique_lock lock(mutex_);
-        space_.wait(lock, [&] { return bytes_ < limit_ || cancelled(item.stream); });
-        if (cancelled(item.stream))
-            return false;
-        bytes_ += item.pcm.size();
-        items_.push_back(std::move(item));
-        if (!notified_ && notify_) {
-            notified_ = true;
-            notify = notify_;
-        }
-        // Notify while holding the lock: close() clears the notifier under it, so the voice
-        // cannot be gone while it runs (it only posts a queued call).
-        if (notify)
-            notify();
-    }
-    return true;
-}
-
-bool AudioQueue::pop(QueueItem& item) {
-    std::lock_guard lock(mutex_);
-    if (items_.empty()) {
-        notified_ = false;
-        return false;
-    }
-    item = std::move(items_.front());
-    items_.pop_front();
-    bytes_ -= item.pcm.size();
-    space_.notify_all();
-    return true;
-}
-
-bool AudioQueue::empty() const {
-    std::lock_guard lock(mutex_);
-    return items_.empty();
-}
-
-void AudioQueue::purge(int stream) {
-    std::lock_guard lock(mutex_);
-    if (stream > purgedUpTo_.load())
-        purgedUpTo_.store(stream);
-    std::erase_if(items_, [&](const QueueItem& i) { return i.stream <= stream; });
-    bytes_ = 0;
-    for (const auto& i : items_)
-        bytes_ += i.pcm.size();
-    notified_ = false;
-    space_.notify_all();
-}
-
-void AudioQueue::close() {
-    std::lock_guard lock(mutex_);
-    closed_.store(true);
-    items_.clear();
-    bytes_ = 0;
-    notify_ = nullptr;
-    space_.notify_all();
-}
-
-void AudioQueue::setNotifier(std::function<void()> notify) {
-    std::lock_guard lock(mutex_);
-    notify_ = std::move(notify);
-}
-
-void AudioQueue::setLimit(qint64 limitBytes) {
-    std::lock_guard lock(mutex_);
-    limit_ = limitBytes;
-    space_.notify_all();
-}
 
 // ---- SynthWorker ----
 
@@ -170,167 +99,16 @@ void SynthWorker::run() {
 
 namespace {
 
-bool isSpace(QChar c) {
-    return c.isSpace() || c == QChar(QChar::ReplacementCharacter);
-}
-
-// Letters, digits and marks; surrogates count too, so that a word never ends inside a pair.
-bool isWordChar(QChar c) {
-    return c.isLetterOrNumber() || c.isMark() || c.isSurrogate();
-}
-
-// Receives one piece's audio and word marks from the engine and queues them. The audio
-// since the last word mark is held back (it takes the engine a fraction of a millisecond to
-// make), so that words the engine speaks without a mark of their own ("from the" can come
-// as one) get a mark of their own inside that audio, shared out by their lengths.
-class PieceSink : public SynthSink {
+// Passes the aligned audio, converted to the voice's output format, and the words into the
+// voice's queue.
+class QueueOutput : public WordAligner::Output {
 public:
-    PieceSink(const SynthJob& job, const Piece& piece, AudioConverter& conv, int& lastWord)
-        : job_(job), piece_(piece), conv_(conv), lastWord_(lastWord) {
-        const auto n = static_cast<int>(piece.text.size());
-        for (int i = 0; i < n; ++i) {
-            unitOf_.push_back(i);
-            if (piece.text[i].isHighSurrogate() && i + 1 < n && piece.text[i + 1].isLowSurrogate())
-                ++i;
-        }
-    }
+    QueueOutput(const SynthJob& job, AudioConverter& conv) : job_(job), conv_(conv) {}
 
     bool audio(const int16_t* samples, int count) override {
-        held_.insert(held_.end(), samples, samples + count);
-        // Held audio stays short: a long stretch without marks goes out at once.
-        if (held_.size() > kMaxHeld)
-            return flush(held_.size());
-        return !job_.out->cancelled(job_.stream);
-    }
-
-    bool word(int codePoint) override {
-        if (codePoint < 0 || codePoint >= static_cast<int>(unitOf_.size()))
-            return !job_.out->cancelled(job_.stream);
-        const Range w = wordAt(unitOf_[static_cast<size_t>(codePoint)]);
-        // Positions only move forward (numbers and contractions can report a word twice or
-        // go back).
-        // A mark inside the word marked last (a number spoken as several words) adds nothing.
-        const bool inPrevious = previous_.start >= 0 && w.start < previous_.end;
-        if (w.start < 0 || inPrevious || sourceOf(w).first <= lastWord_)
-            return !job_.out->cancelled(job_.stream);
-
-        // Words between the last marked one and this one that have no mark of their own.
-        std::vector<Range> skipped;
-        for (int i = previous_.start >= 0 ? previous_.end : 0; i < w.start;) {
-            const Range s = wordAt(i);
-            if (s.start < 0 || s.start >= w.start)
-                break;
-            // Punctuation and symbols between words are not words of their own.
-            const bool isWord =
-                std::any_of(piece_.text.begin() + s.start, piece_.text.begin() + s.end, isWordChar);
-            if (isWord && sourceOf(s).first > lastWord_)
-                skipped.push_back(s);
-            i = std::max(s.end, s.start + 1);
-        }
-        if (!skipped.empty() && !held_.empty()) {
-            // Share the held audio: the previous word keeps its part, then each skipped word
-            // starts its own.
-            const int previousLength = previous_.start >= 0 ? previous_.end - previous_.start : 0;
-            int sum = previousLength;
-            for (const Range& r : skipped)
-                sum += r.end - r.start;
-            const size_t total = held_.size();
-            size_t consumed = 0;
-            int acc = previousLength;
-            auto flushTo = [&](int weight) {
-                const size_t boundary = total * size_t(weight) / size_t(std::max(1, sum));
-                const bool ok = flush(boundary - consumed);
-                consumed = boundary;
-                return ok;
-            };
-            if (!flushTo(acc))
-                return false;
-            for (const Range& r : skipped) {
-                acc += r.end - r.start;
-                if (!mark(r) || !flushTo(acc))
-                    return false;
-            }
-        }
-        if (!flush(held_.size()))
-            return false;
-        previous_ = w;
-        return mark(w);
-    }
-
-    // Queues the audio still held (the end of the piece).
-    bool finish() { return flush(held_.size()); }
-
-private:
-    static constexpr size_t kMaxHeld = 22050 * 2; // two seconds at the engine's rate
-
-    struct Range {
-        int start = -1; // UTF-16 offsets in the piece's text
-        int end = -1;
-    };
-
-    // The word at or after `from`: letters and digits, with apostrophes, hyphens and dots
-    // inside it ("don't", "e-mail", "1,234.5"). A mark on symbols before a word moves to the
-    // word; symbols standing alone ("&") are a word of their own.
-    Range wordAt(int from) const {
-        const QString& t = piece_.text;
-        const int n = static_cast<int>(t.size());
-        int start = from;
-        while (start < n && isSpace(t[start]))
-            ++start;
-        if (start >= n)
-            return {};
-        if (!isWordChar(t[start])) {
-            int k = start;
-            while (k < n && !isSpace(t[k]) && !isWordChar(t[k]))
-                ++k;
-            if (k >= n || isSpace(t[k]))
-                return {start, k};
-            start = k;
-        }
-        int end = start;
-        while (end < n) {
-            if (isWordChar(t[end])) {
-                ++end;
-                continue;
-            }
-            const QChar c = t[end];
-            const bool joins =
-                end + 1 < n && isWordChar(t[end + 1]) &&
-                (c == QLatin1Char('\'') || c == QChar(0x2019) || c == QLatin1Char('-') ||
-                 c == QLatin1Char('.') || c == QLatin1Char('_') ||
-                 (c == QLatin1Char(',') && t[end - 1].isDigit() && t[end + 1].isDigit()));
-            if (!joins)
-                break;
-            ++end;
-        }
-        return {start, end};
-    }
-
-    std::pair<int, int> sourceOf(const Range& r) const {
-        return {piece_.begin[static_cast<size_t>(r.start)],
-                piece_.end[static_cast<size_t>(r.end - 1)]};
-    }
-
-    bool mark(const Range& r) {
-        const auto [from, to] = sourceOf(r);
-        lastWord_ = from;
-        QueueItem item;
-        item.kind = QueueItem::Kind::Word;
-        item.stream = job_.stream;
-        item.position = from;
-        item.length = std::max(1, to - from);
-        return job_.out->push(std::move(item));
-    }
-
-    // Converts and queues the first `count` held samples.
-    bool flush(size_t count) {
-        count = std::min(count, held_.size());
-        if (count == 0)
-            return !job_.out->cancelled(job_.stream);
-        QByteArray pcm = conv_.process(held_.data(), static_cast<int>(count));
-        held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(count));
+        QByteArray pcm = conv_.process(samples, count);
         if (pcm.isEmpty())
-            return !job_.out->cancelled(job_.stream);
+            return proceed();
         QueueItem item;
         item.kind = QueueItem::Kind::Audio;
         item.stream = job_.stream;
@@ -338,13 +116,20 @@ private:
         return job_.out->push(std::move(item));
     }
 
+    bool word(int position, int length) override {
+        QueueItem item;
+        item.kind = QueueItem::Kind::Word;
+        item.stream = job_.stream;
+        item.position = position;
+        item.length = length;
+        return job_.out->push(std::move(item));
+    }
+
+    bool proceed() const override { return !job_.out->cancelled(job_.stream); }
+
+private:
     const SynthJob& job_;
-    const Piece& piece_;
     AudioConverter& conv_;
-    int& lastWord_;
-    std::vector<int> unitOf_; // code point index -> UTF-16 index in the piece
-    std::vector<int16_t> held_;
-    Range previous_; // the last word marked in this piece
 };
 
 bool endsSentence(const QString& text) {
@@ -462,9 +247,11 @@ void SynthWorker::runJob(SynthJob& job) {
             params.pitchRange = st.emphasis ? 80 : 50;
             params.punctuation = job.speakPunctuation;
             params.sentenceEnd = endsSentence(piece.text);
-            PieceSink sink(job, piece, *conv, lastWord);
-            const SynthStatus status = engine->synthesize(piece.text.toUtf8(), params, sink);
-            ok = sink.finish() && !q.cancelled(job.stream);
+            QueueOutput output(job, *conv);
+            WordAligner aligner(piece, output, lastWord);
+            const SynthStatus status = engine->synthesize(piece.text.toUtf8(), params, aligner);
+            ok = aligner.finish() && !q.cancelled(job.stream);
+            lastWord = aligner.lastWord();
             if (ok && status.code == SynthStatus::Code::Failed)
                 failure = status.error;
             break;

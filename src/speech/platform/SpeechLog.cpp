@@ -1,0 +1,3 @@
+#include "speech/platform/SpeechLog.h"
+
+Q_LOGGING_CATEGORY(lcSpeechPlatform, "varedida.speech.platform", QtWarningMsg)

@@ -1,0 +1,76 @@
+#include "speech/platform/SynthQueue.h"
+
+namespace speech::detail {
+
+bool AudioQueue::push(QueueItem item) {
+    std::function<void()> notify;
+    {
+        std::unique_lock lock(mutex_);
+        space_.wait(lock, [&] { return bytes_ < limit_ || cancelled(item.stream); });
+        if (cancelled(item.stream))
+            return false;
+        bytes_ += item.pcm.size();
+        items_.push_back(std::move(item));
+        if (!notified_ && notify_) {
+            notified_ = true;
+            notify = notify_;
+        }
+        // Notify while holding the lock: close() clears the notifier under it, so the voice
+        // cannot be gone while it runs (it only posts a queued call).
+        if (notify)
+            notify();
+    }
+    return true;
+}
+
+bool AudioQueue::pop(QueueItem& item) {
+    std::lock_guard lock(mutex_);
+    if (items_.empty()) {
+        notified_ = false;
+        return false;
+    }
+    item = std::move(items_.front());
+    items_.pop_front();
+    bytes_ -= item.pcm.size();
+    space_.notify_all();
+    return true;
+}
+
+bool AudioQueue::empty() const {
+    std::lock_guard lock(mutex_);
+    return items_.empty();
+}
+
+void AudioQueue::purge(int stream) {
+    std::lock_guard lock(mutex_);
+    if (stream > purgedUpTo_.load())
+        purgedUpTo_.store(stream);
+    std::erase_if(items_, [&](const QueueItem& i) { return i.stream <= stream; });
+    bytes_ = 0;
+    for (const auto& i : items_)
+        bytes_ += i.pcm.size();
+    notified_ = false;
+    space_.notify_all();
+}
+
+void AudioQueue::close() {
+    std::lock_guard lock(mutex_);
+    closed_.store(true);
+    items_.clear();
+    bytes_ = 0;
+    notify_ = nullptr;
+    space_.notify_all();
+}
+
+void AudioQueue::setNotifier(std::function<void()> notify) {
+    std::lock_guard lock(mutex_);
+    notify_ = std::move(notify);
+}
+
+void AudioQueue::setLimit(qint64 limitBytes) {
+    std::lock_guard lock(mutex_);
+    limit_ = limitBytes;
+    space_.notify_all();
+}
+
+} // namespace speech::detail

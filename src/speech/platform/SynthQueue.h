@@ -1,0 +1,65 @@
+#pragma once
+
+// The boundary between the synthesis thread and the user-interface thread: the bounded queue
+// that carries one voice's audio and event marks, in playing order. The synthesis thread
+// pushes (and waits while the queue is full); the voice's playout pops on the user-interface
+// thread. A purge or a close cancels the synthesis at once. Nothing else crosses the threads.
+
+#include "speech/platform/AudioConverter.h"
+
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+namespace speech::detail {
+
+struct QueueItem {
+    enum class Kind { Audio, Start, End, Word, Bookmark, VoiceChange, Error };
+    Kind kind = Kind::Audio;
+    int stream = 0;
+    QByteArray pcm;      // Audio
+    int position = 0;    // Word: UTF-16 offset in the spoken text
+    int length = 0;      // Word
+    QString mark;        // Bookmark; Error: what went wrong
+    int voice = -1;      // VoiceChange: token index
+    OutputFormat format; // Start: the stream's format
+};
+
+// The queue between the synthesis thread and one voice.
+class AudioQueue {
+public:
+    explicit AudioQueue(qint64 limitBytes) : limit_(limitBytes) {}
+
+    // Synthesis side. Waits while the queue is full; returns false when the stream has been
+    // purged or the queue closed (the item is then dropped).
+    bool push(QueueItem item);
+    bool cancelled(int stream) const { return closed_.load() || stream <= purgedUpTo_.load(); }
+
+    // Voice side.
+    bool pop(QueueItem& item);
+    bool empty() const;
+    // Drops everything of streams up to `stream` and makes the thread cancel them.
+    void purge(int stream);
+    // The voice is going away: cancel everything, never notify again.
+    void close();
+    // `notify` is called (from the synthesis thread) when items arrive in an empty queue.
+    void setNotifier(std::function<void()> notify);
+    void setLimit(qint64 limitBytes);
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable space_;
+    std::deque<QueueItem> items_;
+    qint64 bytes_ = 0;
+    qint64 limit_;
+    bool notified_ = false;
+    std::function<void()> notify_;
+    std::atomic<int> purgedUpTo_{0};
+    std::atomic<bool> closed_{false};
+};
+
+} // namespace speech::detail
