@@ -18,7 +18,7 @@
 #include <numeric>
 #include <vector>
 
-using namespace speech;
+using namespace vd::speech::platform;
 
 namespace {
 
@@ -191,7 +191,7 @@ std::vector<double> wordLateness(SpVoice& voice, const QString& text) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
-    if (speech::detail::audioDevices().empty()) {
+    if (vd::speech::platform::detail::audioDevices().empty()) {
         std::fprintf(stderr, "no audio output: run under scripts/with-audio\n");
         return 1;
     }

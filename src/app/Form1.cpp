@@ -32,7 +32,7 @@
 
 namespace vd::app {
 
-using ::speech::SpeechError;
+using speech::platform::SpeechError;
 
 namespace {
 constexpr int kDesignWidthTwips = 12000;
@@ -64,7 +64,7 @@ Form1::Form1(VoiceFactory createVoice, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Varedida 3.0"));
     if (!createVoice_)
-        createVoice_ = [] { return std::make_unique<::speech::SpVoice>(); };
+        createVoice_ = [] { return std::make_unique<speech::platform::SpVoice>(); };
     const QSize design(twipsToPixels(kDesignWidthTwips), twipsToPixels(kDesignHeightTwips));
     resize(design);
     if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -190,7 +190,7 @@ speech::Form2* Form1::Form2() {
 
 QString Form1::GetDirectory() {
     try {
-        ::speech::SpObjectTokenCategory category;
+        speech::platform::SpObjectTokenCategory category;
         category.SetId(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Speech"), false);
         const QString sdkPath = category.GetDataKey(0)->GetStringValue(QStringLiteral("SDKPath"));
         // The stored path ends with a separator.
@@ -253,7 +253,7 @@ void Form1::openbtn_Click() {
         if (file.isEmpty())
             return;
         if (!QFileInfo(file).isFile())
-            throw SpeechError(::speech::errors::kFileNotFound,
+            throw SpeechError(speech::platform::errors::kFileNotFound,
                               tr("The file %1 does not exist").arg(file));
         wb_->Navigate(QUrl::fromLocalFile(file).toString());
     } catch (const SpeechError& e) {
@@ -358,10 +358,12 @@ bool Form1::load() {
     try {
         voice_ = createVoice_();
         if (!voice_)
-            throw SpeechError(::speech::errors::kNoVoice, tr("The voice could not be created"));
+            throw SpeechError(speech::platform::errors::kNoVoice,
+                              tr("The voice could not be created"));
         playback_ = std::make_unique<speech::PlaybackController>(voice_.get(), this);
         playback_->setPauseToggle(0);
-        connect(voice_.get(), &::speech::ISpeechVoice::VoiceChange, this, &Form1::onVoiceChange);
+        connect(voice_.get(), &speech::platform::ISpeechVoice::VoiceChange, this,
+                &Form1::onVoiceChange);
         // 13. The voice list, its first entry selected (the first voice).
         fillVoiceList();
         // 14. The sliders take the voice's rate and volume; a value outside a slider's range
@@ -440,9 +442,9 @@ void Form1::man_Click() {
     if (!voice_)
         return;
     runVoiceCall([&] {
-        const ::speech::ObjectTokens voices = voice_->GetVoices();
+        const speech::platform::ObjectTokens voices = voice_->GetVoices();
         if (voices.Count() < 3)
-            throw SpeechError(::speech::errors::kTokenNotFound,
+            throw SpeechError(speech::platform::errors::kTokenNotFound,
                               tr("A male voice needs at least three installed voices; %n "
                                  "installed.",
                                  nullptr, voices.Count()));
@@ -450,7 +452,7 @@ void Form1::man_Click() {
     });
 }
 
-void Form1::onVoiceChange(int, qint64, const ::speech::ObjectTokenPtr& token) {
+void Form1::onVoiceChange(int, qint64, const speech::platform::ObjectTokenPtr& token) {
     if (!token)
         return;
     const QString description = token->GetDescription(0);
@@ -526,7 +528,7 @@ void Form1::releaseVoice() {
         // end its speech, which lets the call return, and let the voice go once control is
         // back in the event loop, after that call.
         try {
-            voice_->Speak(QString(), ::speech::SVSFPurgeBeforeSpeak);
+            voice_->Speak(QString(), speech::platform::SVSFPurgeBeforeSpeak);
         } catch (const SpeechError&) {
         }
         voice_.release()->deleteLater();

@@ -30,7 +30,7 @@ class MainTextBox;
 class MonitorWindow;
 class SplashWindow;
 
-using VoiceFactory = std::function<std::unique_ptr<::speech::ISpeechVoice>()>;
+using VoiceFactory = std::function<std::unique_ptr<speech::platform::ISpeechVoice>()>;
 
 // The main window: a borderless, maximised, skinned window without a taskbar entry. Creating
 // it and calling load() builds the program; closing it runs the unload sequence.
@@ -82,7 +82,7 @@ public:
     QFileDialog* ComDlg() const { return comDlg_; }
 
     // Program state.
-    ::speech::ISpeechVoice* Voice() const { return voice_.get(); }
+    speech::platform::ISpeechVoice* Voice() const { return voice_.get(); }
     speech::PlaybackController* playback() const { return playback_.get(); }
     MainTextBox* MainTxtBox() const { return mainTxtBox_; }
     QString ClipboardBaseline() const { return clipboardBaseline_; }
@@ -98,7 +98,7 @@ public:
     void woman_Click();
     void resetbtn_Click();
     void onVoiceChange(int streamNumber, qint64 streamPosition,
-                       const ::speech::ObjectTokenPtr& token);
+                       const speech::platform::ObjectTokenPtr& token);
 
     // The monitor's handlers: a drop of text, a double-click.
     void monitorTextDropped(const QString& text);
@@ -139,7 +139,7 @@ private:
     void runVoiceCall(const std::function<void()>& call);
 
     VoiceFactory createVoice_;
-    std::unique_ptr<::speech::ISpeechVoice> voice_;
+    std::unique_ptr<speech::platform::ISpeechVoice> voice_;
     std::unique_ptr<speech::PlaybackController> playback_;
     MainTextBox* mainTxtBox_ = nullptr;
     skin::PictureButton* speakbtn_ = nullptr;

@@ -16,7 +16,7 @@
 
 namespace vd::speech {
 
-using ::speech::SpeechError;
+using platform::SpeechError;
 
 namespace {
 const QString kNoOutput = QStringLiteral("No audio ouput object available");
@@ -43,7 +43,7 @@ const QStringList& Form2::formatNames() {
     return names;
 }
 
-Form2::Form2(::speech::ISpeechVoice* voice, PlaybackController* playback, QWidget* parent)
+Form2::Form2(platform::ISpeechVoice* voice, PlaybackController* playback, QWidget* parent)
     : QDialog(parent), voice_(voice), playback_(playback) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("option"));
@@ -153,7 +153,7 @@ void Form2::AddFormatEntry(const QString& name, int value) {
 void Form2::FillFormatList() {
     const QStringList& names = formatNames();
     for (int p = 0; p < names.size(); ++p)
-        AddFormatEntry(names[p], ::speech::SAFTFirstPcm + p);
+        AddFormatEntry(names[p], platform::SAFTFirstPcm + p);
 }
 
 void Form2::initialise() {
@@ -161,9 +161,9 @@ void Form2::initialise() {
     selectFormatByText(QStringLiteral("SAFT22kHz16BitMono"));
 
     int count = 0;
-    ::speech::ObjectTokens outputs;
+    platform::ObjectTokens outputs;
     try {
-        outputs = voice_ ? voice_->GetAudioOutputs() : ::speech::ObjectTokens();
+        outputs = voice_ ? voice_->GetAudioOutputs() : platform::ObjectTokens();
         count = outputs.Count();
     } catch (const SpeechError&) {
         count = 0;
@@ -208,32 +208,32 @@ void Form2::boxClicked(QCheckBox* box, int state) {
     const int v = state == Qt::Unchecked ? 0 : 1;
     int flags = playback_->SpeakFlags();
     if (box == chkSpFlagAync)
-        flags = ApplyFlagBit(v, flags, ::speech::SVSFlagsAsync);
+        flags = ApplyFlagBit(v, flags, platform::SVSFlagsAsync);
     else if (box == chkSpFlagPurgeBeforeSpeak)
-        flags = ApplyFlagBit(v, flags, ::speech::SVSFPurgeBeforeSpeak);
+        flags = ApplyFlagBit(v, flags, platform::SVSFPurgeBeforeSpeak);
     else if (box == chkSpFlagIsFilename)
-        flags = ApplyFlagBit(v, flags, ::speech::SVSFIsFilename);
+        flags = ApplyFlagBit(v, flags, platform::SVSFIsFilename);
     else if (box == chkSpFlagPersistXML)
-        flags = ApplyFlagBit(v, flags, ::speech::SVSFPersistXML);
+        flags = ApplyFlagBit(v, flags, platform::SVSFPersistXML);
     else if (box == chkSpFlagNLPSpeakPunc)
-        flags = ApplyFlagBit(v, flags, ::speech::SVSFNLPSpeakPunc);
+        flags = ApplyFlagBit(v, flags, platform::SVSFNLPSpeakPunc);
     else if (box == chkSpFlagIsXML) {
         // Exactly one of the two markup bits is set.
-        flags = ApplyFlagBit(v, flags, ::speech::SVSFIsXML);
-        flags = ApplyFlagBit(v == 0, flags, ::speech::SVSFIsNotXML);
+        flags = ApplyFlagBit(v, flags, platform::SVSFIsXML);
+        flags = ApplyFlagBit(v == 0, flags, platform::SVSFIsNotXML);
     }
     playback_->setSpeakFlags(flags);
 }
 
 void Form2::outputSelected() {
     try {
-        ::speech::ISpeechVoice& voice = requireVoice(voice_);
-        const ::speech::ObjectTokens outputs = voice.GetAudioOutputs();
+        platform::ISpeechVoice& voice = requireVoice(voice_);
+        const platform::ObjectTokens outputs = voice.GetAudioOutputs();
         // The placeholder entry stands for no output at all: say so, not that entry 0 of an
         // empty list is out of range. The voice keeps the system's default output, which
         // plays as soon as the sound server runs.
         if (outputs.Count() == 0)
-            throw SpeechError(::speech::errors::kAudioDevice,
+            throw SpeechError(platform::errors::kAudioDevice,
                               QStringLiteral("No audio output is available: the sound server is "
                                              "not running or has no output device. Speech will "
                                              "play once one is available"));
@@ -247,9 +247,9 @@ void Form2::outputSelected() {
 
 void Form2::formatSelected() {
     try {
-        ::speech::ISpeechVoice& voice = requireVoice(voice_);
+        platform::ISpeechVoice& voice = requireVoice(voice_);
         voice.SetAllowAudioOutputFormatChangesOnNextSet(false);
-        ::speech::SpAudioStreamPtr stream = voice.AudioOutputStream();
+        platform::SpAudioStreamPtr stream = voice.AudioOutputStream();
         stream->Format().SetType(FormatCB->currentData().toInt());
         voice.SetAudioOutputStream(stream);
     } catch (const SpeechError& e) {

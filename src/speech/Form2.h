@@ -27,7 +27,7 @@ constexpr int ApplyFlagBit(int checked, int flags, int bit) {
 class Form2 : public QDialog {
     Q_OBJECT
 public:
-    Form2(::speech::ISpeechVoice* voice, PlaybackController* playback, QWidget* parent = nullptr);
+    Form2(platform::ISpeechVoice* voice, PlaybackController* playback, QWidget* parent = nullptr);
 
     // The 36 format entries, in list order; the entry at position p carries 4 + p.
     static const QStringList& formatNames();
@@ -73,7 +73,7 @@ private:
     void outputSelected();
     void formatSelected();
 
-    QPointer<::speech::ISpeechVoice> voice_;
+    QPointer<platform::ISpeechVoice> voice_;
     PlaybackController* playback_;
     bool closed_ = false;
 };

@@ -7,7 +7,7 @@
 
 namespace vd::speech {
 
-using ::speech::SpeechError;
+using platform::SpeechError;
 
 namespace {
 const QString kSpeakErrorTitle = QStringLiteral("Speak Error");
@@ -24,21 +24,21 @@ void showError(const QString& title, const SpeechError& e) {
 constexpr long kUnexpectedError = 5; // invalid procedure call or argument
 } // namespace
 
-::speech::ISpeechVoice& requireVoice(::speech::ISpeechVoice* voice) {
+platform::ISpeechVoice& requireVoice(platform::ISpeechVoice* voice) {
     if (!voice)
-        throw SpeechError(::speech::errors::kNoVoice, QStringLiteral("No voice"));
+        throw SpeechError(platform::errors::kNoVoice, QStringLiteral("No voice"));
     return *voice;
 }
 
-PlaybackController::PlaybackController(::speech::ISpeechVoice* voice, PlaybackView* view,
+PlaybackController::PlaybackController(platform::ISpeechVoice* voice, PlaybackView* view,
                                        QObject* parent)
     : QObject(parent), voice_(voice), view_(view) {
     if (voice) {
-        connect(voice, &::speech::ISpeechVoice::StartStream, this,
+        connect(voice, &platform::ISpeechVoice::StartStream, this,
                 &PlaybackController::onStartStream);
-        connect(voice, &::speech::ISpeechVoice::Word, this, &PlaybackController::onWord);
-        connect(voice, &::speech::ISpeechVoice::EndStream, this, &PlaybackController::onEndStream);
-        connect(voice, &::speech::ISpeechVoice::StreamError, this,
+        connect(voice, &platform::ISpeechVoice::Word, this, &PlaybackController::onWord);
+        connect(voice, &platform::ISpeechVoice::EndStream, this, &PlaybackController::onEndStream);
+        connect(voice, &platform::ISpeechVoice::StreamError, this,
                 &PlaybackController::onStreamError);
     }
 }
@@ -62,7 +62,7 @@ void PlaybackController::speak() {
     if (text.isEmpty())
         return;
     try {
-        ::speech::ISpeechVoice& voice = requireVoice(voice_);
+        platform::ISpeechVoice& voice = requireVoice(voice_);
         if (!(paused_ && speaking_)) {
             ++speakCalls_;
             const auto done = qScopeGuard([this] { --speakCalls_; });
@@ -72,7 +72,7 @@ void PlaybackController::speak() {
             voice.Resume();
         // A synchronous Speak returns after its stream, whose events already ran: the state
         // follows whether the voice still has speech to play.
-        const bool async = speakFlags_ & ::speech::SVSFlagsAsync;
+        const bool async = speakFlags_ & platform::SVSFlagsAsync;
         UpdatePlaybackState(async || voice.IsBusy(), false);
     } catch (const SpeechError& e) {
         showError(kSpeakErrorTitle, e);
@@ -87,7 +87,7 @@ void PlaybackController::speak() {
 void PlaybackController::pause() {
     // Pause and Resume failures are reported like speak failures; the state then stays.
     try {
-        ::speech::ISpeechVoice& voice = requireVoice(voice_);
+        platform::ISpeechVoice& voice = requireVoice(voice_);
         if (pauseToggle_ == 1) {
             pauseToggle_ = 0;
             voice.Pause();
@@ -104,8 +104,8 @@ void PlaybackController::pause() {
 
 void PlaybackController::stop() {
     try {
-        ::speech::ISpeechVoice& voice = requireVoice(voice_);
-        voice.Speak(QString(), ::speech::SVSFPurgeBeforeSpeak);
+        platform::ISpeechVoice& voice = requireVoice(voice_);
+        voice.Speak(QString(), platform::SVSFPurgeBeforeSpeak);
         if (paused_)
             voice.Resume();
         UpdatePlaybackState(false, false);
@@ -119,7 +119,7 @@ void PlaybackController::HighlightRange(int start, int length) {
         return;
     try {
         if (start < 0 || length < 0)
-            throw SpeechError(::speech::errors::kInvalidArgument,
+            throw SpeechError(platform::errors::kInvalidArgument,
                               QStringLiteral("Invalid property value"));
         // The text can change while its speech goes on (a reset, a drop without purge): words
         // beyond the text now held are not highlighted, and a word running past its end is cut

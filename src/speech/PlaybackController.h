@@ -25,18 +25,18 @@ public:
 };
 
 // The voice, or a SpeechError when there is none (released at shutdown).
-::speech::ISpeechVoice& requireVoice(::speech::ISpeechVoice* voice);
+platform::ISpeechVoice& requireVoice(platform::ISpeechVoice* voice);
 
 // The speak flags word that goes with every speak request.
 constexpr int kDefaultSpeakFlags =
-    ::speech::SVSFlagsAsync | ::speech::SVSFPurgeBeforeSpeak | ::speech::SVSFIsXML; // 11
+    platform::SVSFlagsAsync | platform::SVSFPurgeBeforeSpeak | platform::SVSFIsXML; // 11
 
 // The playback state (speaking, paused, the pause toggle) and the speak, pause and stop
 // commands, with the handlers of the voice's stream and word events.
 class PlaybackController : public QObject {
     Q_OBJECT
 public:
-    PlaybackController(::speech::ISpeechVoice* voice, PlaybackView* view,
+    PlaybackController(platform::ISpeechVoice* voice, PlaybackView* view,
                        QObject* parent = nullptr);
 
     bool Speaking() const { return speaking_; }
@@ -69,7 +69,7 @@ public:
     void onStreamError(int streamNumber, long number, const QString& description);
 
 private:
-    QPointer<::speech::ISpeechVoice> voice_;
+    QPointer<platform::ISpeechVoice> voice_;
     PlaybackView* view_;
     bool speaking_ = false;
     bool paused_ = false;

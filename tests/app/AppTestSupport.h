@@ -22,7 +22,9 @@ inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
 
-namespace vd::test {
+namespace vdtest {
+
+using namespace vd;
 
 // Records message boxes instead of showing them, for the life of the object.
 class MessageRecorder {
@@ -44,12 +46,14 @@ public:
 // test can inject per call.
 class RecordingVoice : public vdtest::VoiceDecorator {
 public:
-    RecordingVoice() : VoiceDecorator(std::make_unique<::speech::SpVoice>()) {}
+    RecordingVoice() : VoiceDecorator(std::make_unique<vd::speech::platform::SpVoice>()) {}
 
     std::function<void(const QString& text, int flags)> refuseSpeak;
     std::function<void(int formatType)> failSetFormat;
-    std::function<::speech::ObjectTokens()> outputs;
-    std::function<::speech::ObjectTokens(const ::speech::ObjectTokens& real)> voices;
+    std::function<vd::speech::platform::ObjectTokens()> outputs;
+    std::function<vd::speech::platform::ObjectTokens(
+        const vd::speech::platform::ObjectTokens& real)>
+        voices;
 
     QStringList calls;
     // Set when a voice was destroyed while one of its Speak calls still ran.
@@ -77,20 +81,21 @@ public:
         calls << QStringLiteral("Resume");
         VoiceDecorator::Resume();
     }
-    void SetAudioOutputStream(const ::speech::SpAudioStreamPtr& stream) override {
+    void SetAudioOutputStream(const vd::speech::platform::SpAudioStreamPtr& stream) override {
         if (failSetFormat)
             failSetFormat(stream->Format().Type());
         VoiceDecorator::SetAudioOutputStream(stream);
     }
-    ::speech::ObjectTokens GetVoices(const QString& r = {}, const QString& o = {}) const override {
+    vd::speech::platform::ObjectTokens GetVoices(const QString& r = {},
+                                                 const QString& o = {}) const override {
         return voices ? voices(VoiceDecorator::GetVoices(r, o)) : VoiceDecorator::GetVoices(r, o);
     }
-    void SetVoice(const ::speech::ObjectTokenPtr& token) override {
+    void SetVoice(const vd::speech::platform::ObjectTokenPtr& token) override {
         calls << QStringLiteral("SetVoice(%1)").arg(token ? token->GetDescription(0) : QString());
         VoiceDecorator::SetVoice(token);
     }
-    ::speech::ObjectTokens GetAudioOutputs(const QString& r = {},
-                                           const QString& o = {}) const override {
+    vd::speech::platform::ObjectTokens GetAudioOutputs(const QString& r = {},
+                                                       const QString& o = {}) const override {
         return outputs ? outputs() : VoiceDecorator::GetAudioOutputs(r, o);
     }
 
@@ -99,16 +104,16 @@ private:
 };
 
 // A token that stands for a real one under another description.
-class RenamedToken : public ::speech::ObjectToken {
+class RenamedToken : public vd::speech::platform::ObjectToken {
 public:
-    RenamedToken(::speech::ObjectTokenPtr real, QString description)
+    RenamedToken(vd::speech::platform::ObjectTokenPtr real, QString description)
         : real_(std::move(real)), description_(std::move(description)) {}
     QString Id() const override { return real_->Id(); }
     QString GetDescription(int) const override { return description_; }
     QString GetAttribute(const QString& name) const override { return real_->GetAttribute(name); }
 
 private:
-    ::speech::ObjectTokenPtr real_;
+    vd::speech::platform::ObjectTokenPtr real_;
     QString description_;
 };
 
@@ -126,7 +131,7 @@ struct StartedApp {
             if (prepare)
                 prepare(*v);
             voice = v.get();
-            return std::unique_ptr<::speech::ISpeechVoice>(std::move(v));
+            return std::unique_ptr<vd::speech::platform::ISpeechVoice>(std::move(v));
         });
         loaded = form->load();
         if (loaded) {
@@ -138,8 +143,8 @@ struct StartedApp {
     }
     ~StartedApp() {
         if (form && form->Voice())
-            form->Voice()->Speak(QString(), ::speech::SVSFPurgeBeforeSpeak);
+            form->Voice()->Speak(QString(), vd::speech::platform::SVSFPurgeBeforeSpeak);
     }
 };
 
-} // namespace vd::test
+} // namespace vdtest

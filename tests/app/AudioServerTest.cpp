@@ -12,7 +12,7 @@
 #include <QSignalSpy>
 
 using namespace vd;
-using namespace vd::test;
+using namespace vdtest;
 
 namespace {
 
@@ -31,8 +31,8 @@ constexpr const char* kChild = "VD_TEST_PRIVATE_AUDIO_SERVER";
 // Clicks play and waits for the stream to start and end; true when it played to its end.
 bool playsToTheEnd(StartedApp& app, const QString& text) {
     app.form->MainTxtBox()->setText(text);
-    QSignalSpy started(app.voice, &::speech::ISpeechVoice::StartStream);
-    QSignalSpy ended(app.voice, &::speech::ISpeechVoice::EndStream);
+    QSignalSpy started(app.voice, &vd::speech::platform::ISpeechVoice::StartStream);
+    QSignalSpy ended(app.voice, &vd::speech::platform::ISpeechVoice::EndStream);
     app.form->button(QStringLiteral("speakbtn"))->click();
     return waitUntil([&] { return !started.isEmpty() && !ended.isEmpty(); }, 30000);
 }
@@ -74,7 +74,7 @@ TEST(SoundServer, StoppedMidSpeechReportsAndGoesIdleThenPlaysAfterARestart) {
     for (int i = 0; i < 30; ++i)
         longText += QStringLiteral("Sentence %1 goes on for a while. ").arg(i);
     app.form->MainTxtBox()->setText(longText);
-    QSignalSpy words(app.voice, &::speech::ISpeechVoice::Word);
+    QSignalSpy words(app.voice, &vd::speech::platform::ISpeechVoice::Word);
     app.form->button(QStringLiteral("speakbtn"))->click();
     ASSERT_TRUE(waitUntil([&] { return words.count() > 2; }, 30000));
     ASSERT_TRUE(app.form->button(QStringLiteral("stopbtn"))->isEnabled());

@@ -25,7 +25,7 @@
 #include <QWebEnginePage>
 
 using namespace vd;
-using namespace vd::test;
+using namespace vdtest;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 
 using namespace vd;
-using namespace vd::test;
+using namespace vdtest;
 
 namespace {
 

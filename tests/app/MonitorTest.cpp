@@ -12,7 +12,7 @@
 #include <QUrl>
 
 using namespace vd;
-using namespace vd::test;
+using namespace vdtest;
 
 namespace {
 
@@ -47,7 +47,7 @@ TEST_P(Drops, HandleTextOnly) {
     ASSERT_TRUE(app.loaded);
     const QString before = app.form->MainTxtBox()->text();
     app.voice->calls.clear();
-    QSignalSpy started(app.voice, &::speech::ISpeechVoice::StartStream);
+    QSignalSpy started(app.voice, &vd::speech::platform::ISpeechVoice::StartStream);
 
     std::unique_ptr<QMimeData> data(c.data());
     auto [accepted, action] = drop(app.form->Form3(), data.get());
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Monitor, FirstPauseAfterADropPauses) {
     StartedApp app;
     ASSERT_TRUE(app.loaded);
-    QSignalSpy started(app.voice, &::speech::ISpeechVoice::StartStream);
+    QSignalSpy started(app.voice, &vd::speech::platform::ISpeechVoice::StartStream);
     auto* data = new QMimeData;
     data->setText(QStringLiteral("A dropped sentence that is long enough to be paused in the "
                                  "middle by the very first press of the pause button."));

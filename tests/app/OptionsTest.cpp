@@ -12,7 +12,7 @@
 #include <QSignalSpy>
 
 using namespace vd;
-using namespace vd::test;
+using namespace vdtest;
 
 namespace {
 
@@ -31,7 +31,7 @@ TEST(Options, FreshDialogState) {
     EXPECT_EQ(f->FormatCB->itemText(35), QStringLiteral("SAFT48kHz16BitStereo"));
     EXPECT_EQ(f->FormatCB->currentText(), QStringLiteral("SAFT22kHz16BitMono"));
 
-    const ::speech::ObjectTokens outputs = app.voice->GetAudioOutputs();
+    const vd::speech::platform::ObjectTokens outputs = app.voice->GetAudioOutputs();
     ASSERT_GE(outputs.Count(), 2); // the test's audio server has two sinks
     ASSERT_EQ(f->AudioOutputCB->count(), outputs.Count());
     for (int i = 0; i < outputs.Count(); ++i)
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Speaks a text long enough to be seen by the audio server, and returns this process's
 // streams while it plays.
 std::vector<vdtest::ServerStream> streamsWhileSpeaking(StartedApp& app) {
-    QSignalSpy started(app.voice, &::speech::ISpeechVoice::StartStream);
+    QSignalSpy started(app.voice, &vd::speech::platform::ISpeechVoice::StartStream);
     app.form->MainTxtBox()->setText(
         QStringLiteral("This text plays for a few seconds, long enough for the audio server to "
                        "list the stream with its sample format and its sink."));
@@ -153,7 +153,8 @@ TEST(Options, ChosenOutputIsTheSinkThatPlays) {
 }
 
 TEST(Options, NoAudioOutputReportsAndStartUpGoesOn) {
-    StartedApp app([](RecordingVoice& v) { v.outputs = [] { return ::speech::ObjectTokens(); }; });
+    StartedApp app(
+        [](RecordingVoice& v) { v.outputs = [] { return vd::speech::platform::ObjectTokens(); }; });
     ASSERT_TRUE(app.loaded);
     vd::speech::Form2* f = app.form->Form2();
     ASSERT_EQ(f->AudioOutputCB->count(), 1);
@@ -174,7 +175,8 @@ TEST(Options, RefusedFormatIsReportedAndTheOutputStaysSet) {
     StartedApp app([](RecordingVoice& v) {
         v.failSetFormat = [](int type) {
             if (type == 39)
-                throw ::speech::SpeechError(-2147200962, QStringLiteral("Format refused"));
+                throw vd::speech::platform::SpeechError(-2147200962,
+                                                        QStringLiteral("Format refused"));
         };
     });
     ASSERT_TRUE(app.loaded);
@@ -184,7 +186,8 @@ TEST(Options, RefusedFormatIsReportedAndTheOutputStaysSet) {
     EXPECT_EQ(app.messages.boxes[0].title, QStringLiteral("Set format error:"));
     EXPECT_EQ(app.messages.boxes[0].text, QStringLiteral("Format refused:-2147200962"));
     // The voice keeps playing the format it had.
-    EXPECT_EQ(static_cast<::speech::SpVoice&>(app.voice->inner()).appliedFormatType(), 22);
+    EXPECT_EQ(static_cast<vd::speech::platform::SpVoice&>(app.voice->inner()).appliedFormatType(),
+              22);
 
     // Choosing the second output keeps it set although its format is refused.
     app.messages.boxes.clear();
@@ -224,7 +227,7 @@ TEST(Options, NextWordEventRecreatesTheDialogWithDefaults) {
     f->ok->click();
     ASSERT_TRUE(waitUntil([&] { return old.isNull(); }, 5000));
 
-    QSignalSpy words(app.voice, &::speech::ISpeechVoice::Word);
+    QSignalSpy words(app.voice, &vd::speech::platform::ISpeechVoice::Word);
     app.form->speakbtn_Click();
     EXPECT_EQ(app.voice->lastSpeakFlags, 19); // the speech keeps the flags it started with
     ASSERT_TRUE(words.wait(10000));

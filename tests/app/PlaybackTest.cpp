@@ -14,7 +14,7 @@
 #include <QTimer>
 
 using namespace vd;
-using namespace vd::test;
+using namespace vdtest;
 
 namespace {
 
@@ -150,12 +150,12 @@ TEST(Playback, GreetingIsSpokenWordByWordThenSelectedWhole) {
 
     QStringList selectedWords;
     bool activeDuringSpeech = false;
-    QObject::connect(app.voice, &::speech::ISpeechVoice::Word, app.form.get(), [&] {
+    QObject::connect(app.voice, &vd::speech::platform::ISpeechVoice::Word, app.form.get(), [&] {
         selectedWords << app.form->MainTxtBox()->selectedText();
         activeDuringSpeech = app.form->Form3()->isActivePicture() &&
                              app.form->button(QStringLiteral("pausebtn"))->isEnabled();
     });
-    QSignalSpy ended(app.voice, &::speech::ISpeechVoice::EndStream);
+    QSignalSpy ended(app.voice, &vd::speech::platform::ISpeechVoice::EndStream);
     app.form->button(QStringLiteral("speakbtn"))->click();
     EXPECT_EQ(app.voice->lastSpokenText, QStringLiteral("Welcome to Varedida\r\n"));
     ASSERT_TRUE(ended.wait(20000));
@@ -180,7 +180,7 @@ TEST(Playback, SynchronousSpeakLeavesTheWindowIdleAfterItsSpeech) {
     options->setBox(options->chkSpFlagAync, false);
     ASSERT_EQ(app.form->playback()->SpeakFlags(), 10);
     app.form->MainTxtBox()->setText(QStringLiteral("Two words."));
-    QSignalSpy ended(app.voice, &::speech::ISpeechVoice::EndStream);
+    QSignalSpy ended(app.voice, &vd::speech::platform::ISpeechVoice::EndStream);
     app.form->button(QStringLiteral("speakbtn"))->click();
     EXPECT_EQ(ended.count(), 1) << "the click returned before the speech ended";
     EXPECT_FALSE(app.form->playback()->Speaking());
@@ -200,7 +200,7 @@ TEST(Playback, ClosingDuringSynchronousSpeakReleasesTheVoiceAfterTheCall) {
                                                    "ten eleven twelve thirteen fourteen."));
     QPointer<QObject> voice = app.voice;
     RecordingVoice::destroyedInsideSpeak = false;
-    QObject::connect(app.voice, &::speech::ISpeechVoice::Word, app.form.get(),
+    QObject::connect(app.voice, &vd::speech::platform::ISpeechVoice::Word, app.form.get(),
                      [&] { QTimer::singleShot(0, app.form.get(), [&] { app.form->close(); }); });
     QSignalSpy ended(app.form.get(), &app::Form1::ended);
     app.form->button(QStringLiteral("speakbtn"))->click();
@@ -216,8 +216,8 @@ TEST(Playback, FirstPauseAfterStartResumesSecondPausesThirdResumes) {
     app.form->MainTxtBox()->setText(
         QStringLiteral("This sentence is long enough to keep the voice busy while the pause "
                        "button is pressed three times in a row, one press after the other."));
-    QSignalSpy started(app.voice, &::speech::ISpeechVoice::StartStream);
-    QSignalSpy words(app.voice, &::speech::ISpeechVoice::Word);
+    QSignalSpy started(app.voice, &vd::speech::platform::ISpeechVoice::StartStream);
+    QSignalSpy words(app.voice, &vd::speech::platform::ISpeechVoice::Word);
     app.form->speakbtn_Click();
     ASSERT_TRUE(started.wait(10000));
     ASSERT_TRUE(words.wait(10000));
@@ -238,7 +238,7 @@ TEST(Playback, FirstPauseAfterStartResumesSecondPausesThirdResumes) {
     app.form->pausebtn_Click(); // toggle 0 -> 1: Resume
     EXPECT_EQ(app.voice->calls, (QStringList{kResume, kPause, kResume}));
     EXPECT_FALSE(app.form->playback()->Paused());
-    QSignalSpy ended(app.voice, &::speech::ISpeechVoice::EndStream);
+    QSignalSpy ended(app.voice, &vd::speech::platform::ISpeechVoice::EndStream);
     EXPECT_TRUE(ended.wait(30000));
 }
 
@@ -246,7 +246,8 @@ TEST(Playback, RefusingVoiceShowsSpeakErrorAndStaysIdle) {
     StartedApp app([](RecordingVoice& v) {
         v.refuseSpeak = [](const QString& text, int) {
             if (!text.isEmpty())
-                throw ::speech::SpeechError(-2147200966, QStringLiteral("The voice refused"));
+                throw vd::speech::platform::SpeechError(-2147200966,
+                                                        QStringLiteral("The voice refused"));
         };
     });
     ASSERT_TRUE(app.loaded);
@@ -273,8 +274,8 @@ TEST(Playback, MissingFileWithTheFilenameOptionShowsTheVoicesError) {
     // The description names the file; the number is the platform's, as a signed 32-bit value.
     EXPECT_TRUE(app.messages.boxes[0].text.contains(QStringLiteral("missing.txt")));
     EXPECT_TRUE(app.messages.boxes[0].text.endsWith(
-        QLatin1Char(':') + QString::number(::speech::errors::kFileNotFound)));
-    EXPECT_LT(::speech::errors::kFileNotFound, 0);
+        QLatin1Char(':') + QString::number(vd::speech::platform::errors::kFileNotFound)));
+    EXPECT_LT(vd::speech::platform::errors::kFileNotFound, 0);
     EXPECT_FALSE(app.form->playback()->Speaking());
 }
 
@@ -296,9 +297,9 @@ TEST(Playback, WordPositionsSelectNonAsciiWordsExactly) {
     const QString text = QStringLiteral("\U0001F600 Caf\u00e9 cr\u00e8me br\u00fbl\u00e9e");
     app.form->MainTxtBox()->setText(text);
     QStringList selected;
-    QObject::connect(app.voice, &::speech::ISpeechVoice::Word, app.form.get(),
+    QObject::connect(app.voice, &vd::speech::platform::ISpeechVoice::Word, app.form.get(),
                      [&] { selected << app.form->MainTxtBox()->selectedText(); });
-    QSignalSpy ended(app.voice, &::speech::ISpeechVoice::EndStream);
+    QSignalSpy ended(app.voice, &vd::speech::platform::ISpeechVoice::EndStream);
     app.form->speakbtn_Click();
     ASSERT_TRUE(ended.wait(20000));
     ASSERT_FALSE(selected.isEmpty());

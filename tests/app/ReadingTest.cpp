@@ -21,7 +21,7 @@
 #include <QWebEngineScript>
 
 using namespace vd;
-using namespace vd::test;
+using namespace vdtest;
 
 namespace {
 
@@ -86,7 +86,7 @@ class WholeDocument : public Reading, public ::testing::WithParamInterface<Docum
 TEST_P(WholeDocument, IsCopiedAndSpoken) {
     const DocumentCase& c = GetParam();
     show(write(QString::fromLatin1(c.file), c.bytes));
-    QSignalSpy started(app->voice, &::speech::ISpeechVoice::StartStream);
+    QSignalSpy started(app->voice, &vd::speech::platform::ISpeechVoice::StartStream);
     app->voice->calls.clear();
     app->form->btn2_Click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), c.expected);

@@ -14,7 +14,7 @@
 #include <QSignalSpy>
 
 using namespace vd;
-using namespace vd::test;
+using namespace vdtest;
 
 namespace {
 
@@ -70,10 +70,11 @@ TEST(Startup, EmptyClipboardGivesEmptyBaseline) {
 
 TEST(Startup, NoVoiceInstalledEndsWithTheInitialisationError) {
     MessageRecorder messages;
-    ::speech::VoiceOptions noEngines;
+    vd::speech::platform::VoiceOptions noEngines;
     noEngines.espeak = false;
     noEngines.flite = false;
-    app::Form1 form([noEngines] { return std::make_unique<::speech::SpVoice>(noEngines); });
+    app::Form1 form(
+        [noEngines] { return std::make_unique<vd::speech::platform::SpVoice>(noEngines); });
     EXPECT_FALSE(form.load());
     ASSERT_EQ(messages.boxes.size(), 1u);
     EXPECT_EQ(messages.boxes[0].title, QStringLiteral("DUVOve"));

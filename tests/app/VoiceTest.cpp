@@ -13,18 +13,18 @@
 #include <QSignalSpy>
 
 using namespace vd;
-using namespace vd::test;
+using namespace vdtest;
 
 namespace {
 
-QString description(const ::speech::ObjectTokenPtr& token) {
+QString description(const vd::speech::platform::ObjectTokenPtr& token) {
     return token ? token->GetDescription(0) : QString();
 }
 
 TEST(Voice, ListMirrorsTheVoicesAndButtonsPickTheFirstAndThird) {
     StartedApp app;
     ASSERT_TRUE(app.loaded);
-    const ::speech::ObjectTokens voices = app.voice->GetVoices();
+    const vd::speech::platform::ObjectTokens voices = app.voice->GetVoices();
     ASSERT_GE(voices.Count(), 3);
     QComboBox* list = app.form->VoiceCB();
     EXPECT_FALSE(list->isVisible());
@@ -46,8 +46,8 @@ TEST(Voice, ListMirrorsTheVoicesAndButtonsPickTheFirstAndThird) {
 
 TEST(Voice, ManWithFewerThanThreeVoicesReportsClearly) {
     StartedApp app([](RecordingVoice& v) {
-        v.voices = [](const ::speech::ObjectTokens& real) {
-            return ::speech::ObjectTokens({real.Item(0), real.Item(1)});
+        v.voices = [](const vd::speech::platform::ObjectTokens& real) {
+            return vd::speech::platform::ObjectTokens({real.Item(0), real.Item(1)});
         };
     });
     ASSERT_TRUE(app.loaded);
@@ -87,14 +87,14 @@ TEST(Voice, NegativeRateAtStartUpEndsWithTheInitialisationError) {
 TEST(Voice, VoiceChangeSelectsTheFirstEntryWithTheSameDescription) {
     // Entries 0 and 3 share a description; entry 3 stands for another voice.
     StartedApp app([](RecordingVoice& v) {
-        v.voices = [](const ::speech::ObjectTokens& real) {
-            return ::speech::ObjectTokens(
+        v.voices = [](const vd::speech::platform::ObjectTokens& real) {
+            return vd::speech::platform::ObjectTokens(
                 {real.Item(0), real.Item(1), real.Item(2),
                  std::make_shared<RenamedToken>(real.Item(3), real.Item(0)->GetDescription(0))});
         };
     });
     ASSERT_TRUE(app.loaded);
-    const ::speech::ObjectTokens voices = app.voice->GetVoices();
+    const vd::speech::platform::ObjectTokens voices = app.voice->GetVoices();
     app.form->selectVoiceEntry(2);
     ASSERT_EQ(app.form->VoiceCB()->currentIndex(), 2);
 
@@ -117,18 +117,18 @@ TEST(Voice, VoiceChangeSelectsTheFirstEntryWithTheSameDescription) {
 TEST(Voice, MarkupVoiceSwitchIsFollowedByTheList) {
     StartedApp app;
     ASSERT_TRUE(app.loaded);
-    QSignalSpy changes(app.voice, &::speech::ISpeechVoice::VoiceChange);
-    QSignalSpy ended(app.voice, &::speech::ISpeechVoice::EndStream);
+    QSignalSpy changes(app.voice, &vd::speech::platform::ISpeechVoice::VoiceChange);
+    QSignalSpy ended(app.voice, &vd::speech::platform::ISpeechVoice::EndStream);
     app.form->MainTxtBox()->setText(
         QStringLiteral("<voice required=\"Gender=Male\">A male voice speaks here.</voice>"));
     app.form->speakbtn_Click();
     ASSERT_TRUE(ended.wait(20000));
     ASSERT_GE(changes.count(), 1);
-    const auto token = changes.at(0).at(2).value<::speech::ObjectTokenPtr>();
+    const auto token = changes.at(0).at(2).value<vd::speech::platform::ObjectTokenPtr>();
     ASSERT_TRUE(token);
     EXPECT_EQ(token->GetAttribute(QStringLiteral("Gender")), QStringLiteral("Male"));
     // The list followed the voice changes in order; the last one decides the selection.
-    const auto last = changes.last().at(2).value<::speech::ObjectTokenPtr>();
+    const auto last = changes.last().at(2).value<vd::speech::platform::ObjectTokenPtr>();
     EXPECT_EQ(app.form->VoiceCB()->currentText(), last->GetDescription(0));
 }
 
@@ -148,9 +148,9 @@ TEST(Voice, ResetWhileSpeakingRestoresEveryDefaultAndSpeechGoesOn) {
     app.form->MainTxtBox()->setText(
         QStringLiteral("A long sentence keeps the voice speaking while the reset button is "
                        "pressed, and the speech must simply go on to its very end."));
-    QSignalSpy started(app.voice, &::speech::ISpeechVoice::StartStream);
-    QSignalSpy words(app.voice, &::speech::ISpeechVoice::Word);
-    QSignalSpy ended(app.voice, &::speech::ISpeechVoice::EndStream);
+    QSignalSpy started(app.voice, &vd::speech::platform::ISpeechVoice::StartStream);
+    QSignalSpy words(app.voice, &vd::speech::platform::ISpeechVoice::Word);
+    QSignalSpy ended(app.voice, &vd::speech::platform::ISpeechVoice::EndStream);
     app.form->speakbtn_Click();
     ASSERT_TRUE(started.wait(10000));
     app.voice->calls.clear();

@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-using namespace speech;
+using namespace vd::speech::platform;
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace speech;
+using namespace vd::speech::platform;
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 #include <set>
 
-using namespace speech;
+using namespace vd::speech::platform;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace speech;
+using namespace vd::speech::platform;
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace speech;
+using namespace vd::speech::platform;
 
 namespace {
 
@@ -174,11 +174,11 @@ TEST_F(Outputs, ListedInAStableOrderWhateverTheDefault) {
     // Make the last output the default for a moment (streams routed to a sink of their own,
     // like the test script's keep-alive streams, stay where they are).
     QByteArray before;
-    speech::detail::audioDevices(&before);
+    vd::speech::platform::detail::audioDevices(&before);
     const QString last = a.Item(a.Count() - 1)->Id();
     vdtest::pactl({QStringLiteral("set-default-sink"), last});
     QByteArray now;
-    speech::detail::audioDevices(&now);
+    vd::speech::platform::detail::audioDevices(&now);
     const ObjectTokens c = voice->GetAudioOutputs();
     vdtest::pactl({QStringLiteral("set-default-sink"), QString::fromUtf8(before)});
     ASSERT_EQ(now, last.toUtf8());
@@ -204,7 +204,7 @@ TEST_F(Outputs, SpeechPlaysOnTheChosenOutput) {
     EXPECT_EQ(voice->AudioOutput(), nullptr);
     voice->Speak(QStringLiteral("Back home."), SVSFIsNotXML);
     QByteArray defaultId;
-    speech::detail::audioDevices(&defaultId);
+    vd::speech::platform::detail::audioDevices(&defaultId);
     EXPECT_EQ(sink, QString::fromUtf8(defaultId));
 }
 

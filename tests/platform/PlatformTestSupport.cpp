@@ -8,32 +8,33 @@
 
 namespace vdtest {
 
-EventLog::EventLog(speech::ISpeechVoice& voice) {
-    QObject::connect(&voice, &speech::ISpeechVoice::StartStream, [this](int s, qint64) {
-        starts.push_back(s);
-        order.push_back(QStringLiteral("start"));
-    });
-    QObject::connect(&voice, &speech::ISpeechVoice::EndStream, [this](int s, qint64) {
+EventLog::EventLog(vd::speech::platform::ISpeechVoice& voice) {
+    QObject::connect(&voice, &vd::speech::platform::ISpeechVoice::StartStream,
+                     [this](int s, qint64) {
+                         starts.push_back(s);
+                         order.push_back(QStringLiteral("start"));
+                     });
+    QObject::connect(&voice, &vd::speech::platform::ISpeechVoice::EndStream, [this](int s, qint64) {
         ends.push_back(s);
         order.push_back(QStringLiteral("end"));
     });
-    QObject::connect(&voice, &speech::ISpeechVoice::Word,
+    QObject::connect(&voice, &vd::speech::platform::ISpeechVoice::Word,
                      [this](int s, qint64 sp, int pos, int len) {
                          words.push_back({s, sp, pos, len});
                          order.push_back(QStringLiteral("word"));
                      });
-    QObject::connect(&voice, &speech::ISpeechVoice::Bookmark,
+    QObject::connect(&voice, &vd::speech::platform::ISpeechVoice::Bookmark,
                      [this](int, qint64, const QString& mark, int) {
                          bookmarks.push_back(mark);
                          order.push_back(QStringLiteral("bookmark"));
                      });
-    QObject::connect(&voice, &speech::ISpeechVoice::StreamError,
+    QObject::connect(&voice, &vd::speech::platform::ISpeechVoice::StreamError,
                      [this](int s, long number, const QString& description) {
                          errors.push_back({s, number, description});
                          order.push_back(QStringLiteral("error"));
                      });
-    QObject::connect(&voice, &speech::ISpeechVoice::VoiceChange,
-                     [this](int, qint64, const speech::ObjectTokenPtr& token) {
+    QObject::connect(&voice, &vd::speech::platform::ISpeechVoice::VoiceChange,
+                     [this](int, qint64, const vd::speech::platform::ObjectTokenPtr& token) {
                          voiceChanges.push_back(token);
                          order.push_back(QStringLiteral("voice"));
                      });
@@ -55,7 +56,7 @@ QStringList EventLog::wordTexts(const QString& text, int stream) const {
     return out;
 }
 
-AudioCapture::AudioCapture(speech::SpVoice& voice) {
+AudioCapture::AudioCapture(vd::speech::platform::SpVoice& voice) {
     voice.setAudioTap([this](int stream, const QByteArray& pcm) { audio[stream] += pcm; });
 }
 
@@ -79,7 +80,7 @@ bool waitForWords(const EventLog& log, int count, int timeoutMs) {
 }
 
 bool haveAudio() {
-    return !speech::detail::audioDevices().empty();
+    return !vd::speech::platform::detail::audioDevices().empty();
 }
 
 QString longText(int sentences) {
@@ -97,7 +98,7 @@ ServerStream serverStream() {
 void VoiceTest::SetUp() {
     if (!haveAudio())
         GTEST_FAIL() << "no audio server: run the tests under scripts/with-audio";
-    voice = std::make_unique<speech::SpVoice>();
+    voice = std::make_unique<vd::speech::platform::SpVoice>();
     log = std::make_unique<EventLog>(*voice);
     capture = std::make_unique<AudioCapture>(*voice);
 }

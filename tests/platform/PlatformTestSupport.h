@@ -24,12 +24,12 @@ struct WordEvent {
 // Records every event of a voice, in order.
 class EventLog {
 public:
-    explicit EventLog(speech::ISpeechVoice& voice);
+    explicit EventLog(vd::speech::platform::ISpeechVoice& voice);
     std::vector<WordEvent> words;
     std::vector<int> starts;
     std::vector<int> ends;
     std::vector<QString> bookmarks;
-    std::vector<speech::ObjectTokenPtr> voiceChanges;
+    std::vector<vd::speech::platform::ObjectTokenPtr> voiceChanges;
     struct Error {
         int stream;
         long number;
@@ -48,7 +48,7 @@ public:
 // Records the speech audio the sink accepts, per stream.
 class AudioCapture {
 public:
-    explicit AudioCapture(speech::SpVoice& voice);
+    explicit AudioCapture(vd::speech::platform::SpVoice& voice);
     std::map<int, QByteArray> audio;
     // Root mean square of 16-bit signed mono audio (0..32767).
     static double rms16(const QByteArray& pcm);
@@ -73,7 +73,7 @@ ServerStream serverStream();
 class VoiceTest : public ::testing::Test {
 protected:
     void SetUp() override;
-    std::unique_ptr<speech::SpVoice> voice;
+    std::unique_ptr<vd::speech::platform::SpVoice> voice;
     std::unique_ptr<EventLog> log;
     std::unique_ptr<AudioCapture> capture;
 };

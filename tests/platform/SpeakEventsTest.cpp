@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace speech;
+using namespace vd::speech::platform;
 using vdtest::EventLog;
 
 namespace {

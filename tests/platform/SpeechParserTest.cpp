@@ -6,9 +6,9 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-using speech::detail::MarkupState;
-using speech::detail::Piece;
-using speech::detail::SpeechParser;
+using vd::speech::platform::detail::MarkupState;
+using vd::speech::platform::detail::Piece;
+using vd::speech::platform::detail::SpeechParser;
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-using speech::detail::Piece;
-using speech::detail::SpeechParser;
-using speech::detail::WordAligner;
+using vd::speech::platform::detail::Piece;
+using vd::speech::platform::detail::SpeechParser;
+using vd::speech::platform::detail::WordAligner;
 
 namespace {
 

@@ -5,8 +5,9 @@
 // of the `fail...` members to a SpeechError that the call then throws instead of
 // forwarding. Typical use: a voice whose Speak refuses, or an output that cannot be set.
 //
-//   VoiceDecorator voice(std::make_unique<speech::SpVoice>());
-//   voice.failSpeak = speech::SpeechError(speech::errors::kAudioDevice, "No output");
+//   VoiceDecorator voice(std::make_unique<vd::speech::platform::SpVoice>());
+//   voice.failSpeak = vd::speech::platform::SpeechError(vd::speech::platform::errors::kAudioDevice,
+//   "No output");
 
 #include "speech/platform/SpeechApi.h"
 
@@ -15,11 +16,12 @@
 
 namespace vdtest {
 
-class VoiceDecorator : public speech::ISpeechVoice {
+class VoiceDecorator : public vd::speech::platform::ISpeechVoice {
 public:
-    explicit VoiceDecorator(std::unique_ptr<speech::ISpeechVoice> inner, QObject* parent = nullptr)
-        : speech::ISpeechVoice(parent), inner_(std::move(inner)) {
-        using V = speech::ISpeechVoice;
+    explicit VoiceDecorator(std::unique_ptr<vd::speech::platform::ISpeechVoice> inner,
+                            QObject* parent = nullptr)
+        : vd::speech::platform::ISpeechVoice(parent), inner_(std::move(inner)) {
+        using V = vd::speech::platform::ISpeechVoice;
         connect(inner_.get(), &V::StartStream, this, &V::StartStream);
         connect(inner_.get(), &V::EndStream, this, &V::EndStream);
         connect(inner_.get(), &V::VoiceChange, this, &V::VoiceChange);
@@ -28,19 +30,19 @@ public:
         connect(inner_.get(), &V::StreamError, this, &V::StreamError);
     }
 
-    speech::ISpeechVoice& inner() const { return *inner_; }
+    vd::speech::platform::ISpeechVoice& inner() const { return *inner_; }
 
     // Errors to throw instead of forwarding (empty: forward).
-    std::optional<speech::SpeechError> failSpeak;
-    std::optional<speech::SpeechError> failPause;
-    std::optional<speech::SpeechError> failResume;
-    std::optional<speech::SpeechError> failSetVoice;
-    std::optional<speech::SpeechError> failSetRate;
-    std::optional<speech::SpeechError> failSetVolume;
-    std::optional<speech::SpeechError> failSetAudioOutput;
-    std::optional<speech::SpeechError> failSetAudioOutputStream;
-    std::optional<speech::SpeechError> failGetVoices;
-    std::optional<speech::SpeechError> failGetAudioOutputs;
+    std::optional<vd::speech::platform::SpeechError> failSpeak;
+    std::optional<vd::speech::platform::SpeechError> failPause;
+    std::optional<vd::speech::platform::SpeechError> failResume;
+    std::optional<vd::speech::platform::SpeechError> failSetVoice;
+    std::optional<vd::speech::platform::SpeechError> failSetRate;
+    std::optional<vd::speech::platform::SpeechError> failSetVolume;
+    std::optional<vd::speech::platform::SpeechError> failSetAudioOutput;
+    std::optional<vd::speech::platform::SpeechError> failSetAudioOutputStream;
+    std::optional<vd::speech::platform::SpeechError> failGetVoices;
+    std::optional<vd::speech::platform::SpeechError> failGetAudioOutputs;
 
     // Counts of forwarded or refused calls, for assertions.
     int speakCalls = 0;
@@ -76,20 +78,22 @@ public:
         throwIf(failSetVolume);
         inner_->SetVolume(volume);
     }
-    speech::ObjectTokenPtr Voice() const override { return inner_->Voice(); }
-    void SetVoice(const speech::ObjectTokenPtr& token) override {
+    vd::speech::platform::ObjectTokenPtr Voice() const override { return inner_->Voice(); }
+    void SetVoice(const vd::speech::platform::ObjectTokenPtr& token) override {
         throwIf(failSetVoice);
         inner_->SetVoice(token);
     }
-    speech::ObjectTokenPtr AudioOutput() const override { return inner_->AudioOutput(); }
-    void SetAudioOutput(const speech::ObjectTokenPtr& token) override {
+    vd::speech::platform::ObjectTokenPtr AudioOutput() const override {
+        return inner_->AudioOutput();
+    }
+    void SetAudioOutput(const vd::speech::platform::ObjectTokenPtr& token) override {
         beforeSetAudioOutput(token);
         inner_->SetAudioOutput(token);
     }
-    speech::SpAudioStreamPtr AudioOutputStream() const override {
+    vd::speech::platform::SpAudioStreamPtr AudioOutputStream() const override {
         return inner_->AudioOutputStream();
     }
-    void SetAudioOutputStream(const speech::SpAudioStreamPtr& stream) override {
+    void SetAudioOutputStream(const vd::speech::platform::SpAudioStreamPtr& stream) override {
         beforeSetAudioOutputStream(stream);
         inner_->SetAudioOutputStream(stream);
     }
@@ -99,13 +103,13 @@ public:
     void SetAllowAudioOutputFormatChangesOnNextSet(bool allow) override {
         inner_->SetAllowAudioOutputFormatChangesOnNextSet(allow);
     }
-    speech::ObjectTokens GetVoices(const QString& required = {},
-                                   const QString& optional = {}) const override {
+    vd::speech::platform::ObjectTokens GetVoices(const QString& required = {},
+                                                 const QString& optional = {}) const override {
         throwIf(failGetVoices);
         return inner_->GetVoices(required, optional);
     }
-    speech::ObjectTokens GetAudioOutputs(const QString& required = {},
-                                         const QString& optional = {}) const override {
+    vd::speech::platform::ObjectTokens
+    GetAudioOutputs(const QString& required = {}, const QString& optional = {}) const override {
         throwIf(failGetAudioOutputs);
         return inner_->GetAudioOutputs(required, optional);
     }
@@ -114,20 +118,21 @@ public:
 protected:
     // Hooks run before forwarding; the defaults throw the matching `fail...` error.
     virtual void beforeSpeak(const QString& /*text*/, int /*flags*/) { throwIf(failSpeak); }
-    virtual void beforeSetAudioOutput(const speech::ObjectTokenPtr& /*token*/) {
+    virtual void beforeSetAudioOutput(const vd::speech::platform::ObjectTokenPtr& /*token*/) {
         throwIf(failSetAudioOutput);
     }
-    virtual void beforeSetAudioOutputStream(const speech::SpAudioStreamPtr& /*stream*/) {
+    virtual void
+    beforeSetAudioOutputStream(const vd::speech::platform::SpAudioStreamPtr& /*stream*/) {
         throwIf(failSetAudioOutputStream);
     }
 
-    static void throwIf(const std::optional<speech::SpeechError>& error) {
+    static void throwIf(const std::optional<vd::speech::platform::SpeechError>& error) {
         if (error)
             throw *error;
     }
 
 private:
-    std::unique_ptr<speech::ISpeechVoice> inner_;
+    std::unique_ptr<vd::speech::platform::ISpeechVoice> inner_;
 };
 
 } // namespace vdtest

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-namespace speech::detail {
+namespace vd::speech::platform::detail {
 
 AudioConverter::AudioConverter(int inputRate, OutputFormat format)
     : inputRate_(inputRate), format_(format) {
@@ -103,4 +103,4 @@ QByteArray AudioConverter::finish() {
     return resample(nullptr, 0);
 }
 
-} // namespace speech::detail
+} // namespace vd::speech::platform::detail

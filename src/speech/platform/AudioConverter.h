@@ -8,7 +8,7 @@
 
 struct soxr;
 
-namespace speech::detail {
+namespace vd::speech::platform::detail {
 
 struct OutputFormat {
     int sampleRate = 22050;
@@ -54,4 +54,4 @@ private:
     soxr* soxr_ = nullptr;
 };
 
-} // namespace speech::detail
+} // namespace vd::speech::platform::detail

@@ -7,7 +7,7 @@
 #include <QThread>
 #include <QTimer>
 
-namespace speech::detail {
+namespace vd::speech::platform::detail {
 
 namespace {
 
@@ -339,4 +339,4 @@ void AudioPlayout::pump() {
     }
 }
 
-} // namespace speech::detail
+} // namespace vd::speech::platform::detail

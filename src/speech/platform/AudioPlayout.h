@@ -21,7 +21,7 @@
 
 class QTimer;
 
-namespace speech::detail {
+namespace vd::speech::platform::detail {
 
 class AudioQueue;
 struct QueueItem;
@@ -110,4 +110,4 @@ private:
     QElapsedTimer sinceProgress_;
 };
 
-} // namespace speech::detail
+} // namespace vd::speech::platform::detail

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <map>
 
-namespace speech::detail {
+namespace vd::speech::platform::detail {
 
 namespace {
 
@@ -240,4 +240,4 @@ std::unique_ptr<SynthEngine> createEspeakEngine() {
     return std::make_unique<EspeakEngine>(rate);
 }
 
-} // namespace speech::detail
+} // namespace vd::speech::platform::detail

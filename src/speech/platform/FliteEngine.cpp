@@ -12,7 +12,7 @@ cst_voice* register_cmu_us_awb(const char* voxdir);
 cst_voice* register_cmu_us_kal16(const char* voxdir);
 }
 
-namespace speech::detail {
+namespace vd::speech::platform::detail {
 
 namespace {
 
@@ -208,4 +208,4 @@ std::unique_ptr<SynthEngine> createFliteEngine() {
     return std::make_unique<FliteEngine>();
 }
 
-} // namespace speech::detail
+} // namespace vd::speech::platform::detail

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <pulse/pulseaudio.h>
 
-namespace speech::detail {
+namespace vd::speech::platform::detail {
 
 namespace {
 
@@ -368,4 +368,4 @@ void AudioStream::setCorked(bool corked) {
         pa_operation_unref(op);
 }
 
-} // namespace speech::detail
+} // namespace vd::speech::platform::detail

@@ -21,7 +21,7 @@
 
 struct pa_stream;
 
-namespace speech::detail {
+namespace vd::speech::platform::detail {
 
 struct AudioDevice {
     QByteArray id;       // the sink's name
@@ -79,4 +79,4 @@ private:
     mutable qint64 lastUSecs_ = 0;
 };
 
-} // namespace speech::detail
+} // namespace vd::speech::platform::detail

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
-namespace speech {
+namespace vd::speech::platform {
 
 namespace {
 QString readFile(const QString& path) {
@@ -86,4 +86,4 @@ std::optional<QString> SettingsStore::value(const QString& category, const QStri
     return std::nullopt;
 }
 
-} // namespace speech
+} // namespace vd::speech::platform

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-namespace speech {
+namespace vd::speech::platform {
 
 // The speech platform's read-only settings: INI files whose [section] names are category
 // ids and whose key=value lines are string values. Names match without regard to case.
@@ -33,4 +33,4 @@ private:
     std::vector<Entry> entries_; // earlier entries win
 };
 
-} // namespace speech
+} // namespace vd::speech::platform

@@ -12,7 +12,7 @@
 #include <QThread>
 #include <optional>
 
-namespace speech {
+namespace vd::speech::platform {
 
 using detail::AudioDevice;
 
@@ -85,7 +85,7 @@ std::vector<ObjectTokenPtr> installedVoices(const VoiceOptions& options) {
 }
 
 SpVoice::SpVoice(const VoiceOptions& options, QObject* parent) : ISpeechVoice(parent) {
-    qRegisterMetaType<speech::ObjectTokenPtr>("speech::ObjectTokenPtr");
+    qRegisterMetaType<vd::speech::platform::ObjectTokenPtr>("vd::speech::platform::ObjectTokenPtr");
     auto tokens = tokensFor(options);
     if (tokens.empty())
         throw SpeechError(errors::kNoVoice,
@@ -338,4 +338,4 @@ void SpVoice::endSyncWaits() {
             w.loop->quit();
 }
 
-} // namespace speech
+} // namespace vd::speech::platform

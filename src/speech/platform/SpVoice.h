@@ -31,7 +31,7 @@
 
 class QEventLoop;
 
-namespace speech {
+namespace vd::speech::platform {
 
 namespace detail {
 class AudioPlayout;
@@ -129,4 +129,4 @@ private:
     std::vector<SyncWait> syncWaits_; // Speak calls without SVSFlagsAsync waiting for the end
 };
 
-} // namespace speech
+} // namespace vd::speech::platform

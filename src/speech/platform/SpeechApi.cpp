@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace speech {
+namespace vd::speech::platform {
 
 ObjectTokenPtr ObjectTokens::Item(int index) const {
     if (index < 0 || index >= Count())
@@ -99,4 +99,4 @@ std::unique_ptr<ISpeechDataKey> SpObjectTokenCategory::GetDataKey(int /*location
     return std::make_unique<DataKey>(id_, SettingsStore::load());
 }
 
-} // namespace speech
+} // namespace vd::speech::platform

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace speech {
+namespace vd::speech::platform {
 
 // Speak flags.
 enum SpeechVoiceSpeakFlags : int {
@@ -165,7 +165,8 @@ public:
 signals:
     void StartStream(int streamNumber, qint64 streamPosition);
     void EndStream(int streamNumber, qint64 streamPosition);
-    void VoiceChange(int streamNumber, qint64 streamPosition, speech::ObjectTokenPtr token);
+    void VoiceChange(int streamNumber, qint64 streamPosition,
+                     vd::speech::platform::ObjectTokenPtr token);
     void Word(int streamNumber, qint64 streamPosition, int characterPosition, int length);
     void Bookmark(int streamNumber, qint64 streamPosition, QString bookmark, int bookmarkId);
     // A stream could not go on (the engine failed, the audio output or the sound server went
@@ -193,6 +194,6 @@ private:
     QString id_;
 };
 
-} // namespace speech
+} // namespace vd::speech::platform
 
-Q_DECLARE_METATYPE(speech::ObjectTokenPtr)
+Q_DECLARE_METATYPE(vd::speech::platform::ObjectTokenPtr)

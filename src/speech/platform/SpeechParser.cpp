@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace speech::detail {
+namespace vd::speech::platform::detail {
 
 namespace {
 
@@ -365,4 +365,4 @@ bool SpeechParser::parseTag(int at, Piece& out, bool& produced) {
     return true;
 }
 
-} // namespace speech::detail
+} // namespace vd::speech::platform::detail

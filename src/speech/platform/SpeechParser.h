@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-namespace speech::detail {
+namespace vd::speech::platform::detail {
 
 // Changes made by markup to the voice's own settings.
 struct MarkupState {
@@ -80,4 +80,4 @@ private:
     bool hasPending_ = false;
 };
 
-} // namespace speech::detail
+} // namespace vd::speech::platform::detail

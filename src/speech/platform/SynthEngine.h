@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace speech::detail {
+namespace vd::speech::platform::detail {
 
 struct EngineVoice {
     QString engine;      // engine name, e.g. "espeak"
@@ -68,4 +68,4 @@ std::unique_ptr<SynthEngine> createEspeakEngine();
 // The Flite engine (CMU voices); nullptr when this build has no Flite.
 std::unique_ptr<SynthEngine> createFliteEngine();
 
-} // namespace speech::detail
+} // namespace vd::speech::platform::detail

@@ -1,6 +1,6 @@
 #include "speech/platform/SynthQueue.h"
 
-namespace speech::detail {
+namespace vd::speech::platform::detail {
 
 bool AudioQueue::push(QueueItem item) {
     std::function<void()> notify;
@@ -73,4 +73,4 @@ void AudioQueue::setLimit(qint64 limitBytes) {
     space_.notify_all();
 }
 
-} // namespace speech::detail
+} // namespace vd::speech::platform::detail

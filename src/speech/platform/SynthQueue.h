@@ -15,7 +15,7 @@
 #include <functional>
 #include <mutex>
 
-namespace speech::detail {
+namespace vd::speech::platform::detail {
 
 struct QueueItem {
     enum class Kind { Audio, Start, End, Word, Bookmark, VoiceChange, Error };
@@ -62,4 +62,4 @@ private:
     std::atomic<bool> closed_{false};
 };
 
-} // namespace speech::detail
+} // namespace vd::speech::platform::detail

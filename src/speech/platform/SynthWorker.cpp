@@ -7,7 +7,7 @@
 #include <cmath>
 #include <future>
 
-namespace speech::detail {
+namespace vd::speech::platform::detail {
 
 // ---- SynthWorker ----
 
@@ -275,4 +275,4 @@ void SynthWorker::runJob(SynthJob& job) {
         *job.persisted = parser.state();
 }
 
-} // namespace speech::detail
+} // namespace vd::speech::platform::detail

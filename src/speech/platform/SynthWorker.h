@@ -7,9 +7,9 @@
 // bounded queue. A full queue makes the thread wait (backpressure); a purge cancels at once.
 
 #include "speech/platform/AudioConverter.h"
-#include "speech/platform/SynthQueue.h"
 #include "speech/platform/SpeechParser.h"
 #include "speech/platform/SynthEngine.h"
+#include "speech/platform/SynthQueue.h"
 #include "speech/platform/VoiceCatalog.h"
 
 #include <QByteArray>
@@ -23,7 +23,7 @@
 #include <mutex>
 #include <thread>
 
-namespace speech::detail {
+namespace vd::speech::platform::detail {
 
 struct SynthJob {
     int stream = 0;
@@ -74,4 +74,4 @@ private:
     std::vector<EngineVoice> voices_;
 };
 
-} // namespace speech::detail
+} // namespace vd::speech::platform::detail

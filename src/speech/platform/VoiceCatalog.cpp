@@ -1,6 +1,6 @@
 #include "speech/platform/VoiceCatalog.h"
 
-namespace speech::detail {
+namespace vd::speech::platform::detail {
 
 QString VoiceToken::GetDescription(int /*locale*/) const {
     return voice_.description;
@@ -127,4 +127,4 @@ int VoiceCatalog::best(const QString& required, const QString& optional) const {
     return chosen.empty() ? -1 : chosen.front();
 }
 
-} // namespace speech::detail
+} // namespace vd::speech::platform::detail

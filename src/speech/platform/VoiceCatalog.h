@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace speech::detail {
+namespace vd::speech::platform::detail {
 
 class VoiceToken : public ObjectToken {
 public:
@@ -57,4 +57,4 @@ private:
 // Matching of one token against an attribute list.
 bool tokenHasAttributes(const ObjectToken& token, const QString& attributes, int* matched);
 
-} // namespace speech::detail
+} // namespace vd::speech::platform::detail

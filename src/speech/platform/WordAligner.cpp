@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace speech::detail {
+namespace vd::speech::platform::detail {
 
 namespace {
 
@@ -154,4 +154,4 @@ bool WordAligner::flush(size_t count) {
     return ok;
 }
 
-} // namespace speech::detail
+} // namespace vd::speech::platform::detail

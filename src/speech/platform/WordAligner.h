@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace speech::detail {
+namespace vd::speech::platform::detail {
 
 class WordAligner : public SynthSink {
 public:
@@ -64,4 +64,4 @@ private:
     Range previous_; // the last word marked in this piece
 };
 
-} // namespace speech::detail
+} // namespace vd::speech::platform::detail
