@@ -1,5 +1,7 @@
 #include "app/Form1.h"
 
+#include "app/AppLog.h"
+
 #include "app/MainTextBox.h"
 #include "app/MonitorWindow.h"
 #include "app/SplashWindow.h"
@@ -71,6 +73,7 @@ Form1::Form1(VoiceFactory createVoice, QWidget* parent)
         move(screen->availableGeometry().center() -
              QPoint(design.width() / 2, design.height() / 2));
     background_ = makeBackground();
+    reading_ = std::make_unique<speech::ReadingSources>(this);
     createControls();
 }
 
@@ -158,12 +161,12 @@ void Form1::createControls() {
     volumeSldr_ = skin::createVolumeSlider(this).release();
     volumeSldr_->setToolTip(QStringLiteral("modify the voice volume"));
     connect(rateSldr_, &skin::tavSlider::ValueChanged, this, [this] {
-        if (voice_)
-            runVoiceCall([&] { voice_->SetRate(rateSldr_->Value()); });
+        if (voiceSettings_)
+            voiceSettings_->rateChanged();
     });
     connect(volumeSldr_, &skin::tavSlider::ValueChanged, this, [this] {
-        if (voice_)
-            runVoiceCall([&] { voice_->SetVolume(volumeSldr_->Value()); });
+        if (voiceSettings_)
+            voiceSettings_->volumeChanged();
     });
 }
 
@@ -262,44 +265,38 @@ void Form1::openbtn_Click() {
 }
 
 void Form1::btn2_Click() {
-    // Focus to the pane, select all, copy, each waited for; then the clipboard's text is spoken
-    // whatever it holds.
-    readDocument(pane::PaneCopy::WholeDocument);
+    reading_->playWholeDocument();
 }
 
 void Form1::btn3_Click() {
-    // A copy that leaves the clipboard as it was at start-up speaks nothing.
-    readDocument(pane::PaneCopy::Selection);
+    reading_->playSelection();
 }
 
-void Form1::readDocument(pane::PaneCopy what) {
-    // The copy's waits let events run, so clicks arrive meanwhile: a stop or an exit cancels
-    // this read, any other command is ignored until it is done (see commandsBlocked).
-    if (reading_ || unloaded_)
-        return;
-    reading_ = true;
-    readCancelled_ = false;
-    const pane::PaneRead result =
-        pane::readPaneText(*wb_, what, [this] { return readCancelled_ || unloaded_; });
-    reading_ = false;
-    if (result == pane::PaneRead::Cancelled || readCancelled_ || unloaded_)
-        return;
-    if (result == pane::PaneRead::NoAnswer) {
-        showMessage(QStringLiteral("Read Error"),
-                    tr("The document does not answer: a script in it keeps the page busy, so its "
-                       "text cannot be copied. Open the document again or open another one."),
-                    this);
-        return;
+speech::ReadingView::Result Form1::copyFromDocument(Copy what,
+                                                    const std::function<bool()>& cancelled) {
+    const auto cancelledOrUnloaded = [this, &cancelled] { return unloaded_ || cancelled(); };
+    switch (pane::readPaneText(*wb_,
+                               what == Copy::WholeDocument ? pane::PaneCopy::WholeDocument
+                                                           : pane::PaneCopy::Selection,
+                               cancelledOrUnloaded)) {
+    case pane::PaneRead::Copied:
+        return Result::Copied;
+    case pane::PaneRead::Unchanged:
+        return Result::Unchanged;
+    case pane::PaneRead::NoAnswer:
+        return Result::NoAnswer;
+    case pane::PaneRead::Cancelled:
+        break;
     }
-    const QString text = QGuiApplication::clipboard()->text();
-    if (what == pane::PaneCopy::Selection && text == clipboardBaseline_)
-        return;
-    mainTxtBox_->setText(text);
-    speakbtn_Click();
+    return Result::Cancelled;
+}
+
+QString Form1::clipboardText() const {
+    return QGuiApplication::clipboard()->text();
 }
 
 bool Form1::commandsBlocked() const {
-    return reading_ || unloaded_;
+    return reading_->busy() || unloaded_;
 }
 
 void Form1::yo_Click() {
@@ -339,6 +336,7 @@ void Form1::option1_Click() {
 }
 
 bool Form1::load() {
+    qCDebug(lcApp) << "load";
     // 1. The splash window covers the load.
     start_ = new SplashWindow();
     start_->setAttribute(Qt::WA_DeleteOnClose);
@@ -362,19 +360,20 @@ bool Form1::load() {
                               tr("The voice could not be created"));
         playback_ = std::make_unique<speech::PlaybackController>(voice_.get(), this);
         playback_->setPauseToggle(0);
+        voiceSettings_ =
+            std::make_unique<speech::VoiceSettings>(voice_.get(), playback_.get(), this);
         connect(voice_.get(), &speech::platform::ISpeechVoice::VoiceChange, this,
                 &Form1::onVoiceChange);
         // 13. The voice list, its first entry selected (the first voice).
-        fillVoiceList();
+        voiceSettings_->fillVoiceList();
         // 14. The sliders take the voice's rate and volume; a value outside a slider's range
         // is refused and ends the start-up.
-        rateSldr_->setValue(voice_->Rate());
-        volumeSldr_->setValue(voice_->Volume());
+        voiceSettings_->takeVoiceValues();
         // 16. The options dialog, hidden: its initialisation sets the flags, the output and
         // the format.
         Form2();
         // 17. The clipboard's text at start-up.
-        clipboardBaseline_ = QGuiApplication::clipboard()->text();
+        reading_->setClipboardBaseline(QGuiApplication::clipboard()->text());
         // 18. Not speaking, not paused.
         playback_->UpdatePlaybackState(false, false);
         // 19.
@@ -400,108 +399,68 @@ bool Form1::load() {
     return true;
 }
 
-void Form1::fillVoiceList() {
-    voiceCB_->clear();
-    for (const auto& token : voice_->GetVoices())
-        voiceCB_->addItem(token->GetDescription(0));
-    // With no voice there is no entry 0: the selection fails and so does the start-up.
-    voiceCB_->setCurrentIndex(0);
-    setVoiceToken(0);
-}
-
-void Form1::setVoiceToken(int index) {
-    // The token collection is fetched anew for every call.
-    voice_->SetVoice(voice_->GetVoices().Item(index));
-}
-
-void Form1::selectVoiceEntry(int index) {
-    // The list's selection handler: the voice becomes the entry's token.
-    voiceCB_->setCurrentIndex(index);
-    runVoiceCall([&] { setVoiceToken(voiceCB_->currentIndex()); });
-}
-
-void Form1::runVoiceCall(const std::function<void()>& call) {
-    // Voice calls outside the start-up report their failure instead of ending the program.
-    try {
-        call();
-    } catch (const SpeechError& e) {
-        showMessage(QStringLiteral("Voice Error"), errorText(e.description(), e.number()), this);
-    }
-}
-
 void Form1::woman_Click() {
-    if (commandsBlocked())
-        return;
-    if (voice_)
-        runVoiceCall([&] { setVoiceToken(0); });
+    if (!commandsBlocked() && voiceSettings_)
+        voiceSettings_->chooseWoman();
 }
 
 void Form1::man_Click() {
-    if (commandsBlocked())
-        return;
-    if (!voice_)
-        return;
-    runVoiceCall([&] {
-        const speech::platform::ObjectTokens voices = voice_->GetVoices();
-        if (voices.Count() < 3)
-            throw SpeechError(speech::platform::errors::kTokenNotFound,
-                              tr("A male voice needs at least three installed voices; %n "
-                                 "installed.",
-                                 nullptr, voices.Count()));
-        voice_->SetVoice(voices.Item(2));
-    });
+    if (!commandsBlocked() && voiceSettings_)
+        voiceSettings_->chooseMan();
 }
 
 void Form1::onVoiceChange(int, qint64, const speech::platform::ObjectTokenPtr& token) {
-    if (!token)
-        return;
-    const QString description = token->GetDescription(0);
-    for (int i = 0; i < voiceCB_->count(); ++i) {
-        if (voiceCB_->itemText(i) == description) {
-            selectVoiceEntry(i);
-            return;
-        }
-    }
+    if (voiceSettings_)
+        voiceSettings_->onVoiceChange(token);
 }
 
 void Form1::resetbtn_Click() {
-    if (commandsBlocked())
-        return;
-    if (!voice_)
-        return;
-    // 1. Output entry 0 in the options dialog (created if closed); it applies the output and
-    // then the selected format.
-    speech::Form2* options = Form2();
-    options->selectAudioOutput(0);
-    // 2. The system's default output.
-    runVoiceCall([&] { voice_->SetAudioOutput(nullptr); });
-    // 3. The first voice.
-    selectVoiceEntry(0);
-    // 4. The default format.
-    options->selectFormatByText(QStringLiteral("SAFT22kHz16BitMono"));
-    // 5. The greeting, without a line break.
-    mainTxtBox_->setText(QStringLiteral("Welcome to Varedida"));
-    // 6., 7. Volume and rate back to their defaults.
-    volumeSldr_->setValue(100);
-    runVoiceCall([&] { voice_->SetVolume(volumeSldr_->Value()); });
-    rateSldr_->setValue(0);
-    runVoiceCall([&] { voice_->SetRate(rateSldr_->Value()); });
-    // 8., 9. The default flags and the boxes that stand for them.
-    playback_->setSpeakFlags(speech::kDefaultSpeakFlags);
-    options->setBox(options->chkSpFlagAync, true);
-    options->setBox(options->chkSpFlagPurgeBeforeSpeak, true);
-    options->setBox(options->chkSpFlagIsXML, true);
-    options->setBox(options->chkSpFlagIsFilename, false);
-    options->setBox(options->chkSpFlagNLPSpeakPunc, false);
-    options->setBox(options->chkSpFlagPersistXML, false);
-    // 10. Paused speech is resumed; speech that plays goes on.
-    if (playback_->Paused())
-        runVoiceCall([&] { voice_->Resume(); });
-    // 11.
-    playback_->UpdatePlaybackState(false, false);
+    if (!commandsBlocked() && voiceSettings_)
+        voiceSettings_->reset();
+}
+
+void Form1::setVoiceEntries(const QStringList& descriptions) {
+    voiceCB_->clear();
+    voiceCB_->addItems(descriptions);
+}
+
+QStringList Form1::voiceEntries() const {
+    QStringList entries;
+    for (int i = 0; i < voiceCB_->count(); ++i)
+        entries << voiceCB_->itemText(i);
+    return entries;
+}
+
+void Form1::showVoiceEntry(int index) {
+    voiceCB_->setCurrentIndex(index);
+}
+
+int Form1::shownVoiceEntry() const {
+    return voiceCB_->currentIndex();
+}
+
+int Form1::rateValue() const {
+    return rateSldr_->Value();
+}
+
+void Form1::setRateValue(int value) {
+    rateSldr_->setValue(value);
+}
+
+int Form1::volumeValue() const {
+    return volumeSldr_->Value();
+}
+
+void Form1::setVolumeValue(int value) {
+    volumeSldr_->setValue(value);
+}
+
+void Form1::setMainText(const QString& text) {
+    mainTxtBox_->setText(text);
 }
 
 void Form1::initialisationError(const QString& description) {
+    qCWarning(lcApp) << "initialisation failed:" << description;
     const QString crlf = QStringLiteral("\r\n");
     showMessage(QStringLiteral("DUVOve"), QStringLiteral("Error in initialization: ") + crlf +
                                               crlf + description + crlf + crlf +
@@ -523,6 +482,8 @@ void Form1::releaseVoice() {
     const bool speakRunning = playback_ && playback_->inSpeakCall();
     if (playback_)
         playback_->releaseVoice();
+    if (voiceSettings_)
+        voiceSettings_->releaseVoice();
     if (speakRunning && voice_) {
         // A synchronous Speak still runs on the voice (the window was closed while it waits):
         // end its speech, which lets the call return, and let the voice go once control is
@@ -541,6 +502,8 @@ void Form1::unload() {
     if (unloaded_)
         return;
     unloaded_ = true;
+    qCDebug(lcApp) << "unload";
+    reading_->close();
     // 1. Hourglass. 2. Hide the main window.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     hide();
@@ -596,7 +559,7 @@ void Form1::pausebtn_Click() {
 
 void Form1::stopbtn_Click() {
     // A stop during a read cancels the read too: the document is not spoken afterwards.
-    readCancelled_ = true;
+    reading_->cancel();
     if (playback_ && !unloaded_)
         playback_->stop();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "pane/Keystroke.h"
 #include "speech/PlaybackController.h"
+#include "speech/ReadingSources.h"
+#include "speech/VoiceSettings.h"
 #include "speech/platform/SpeechApi.h"
 
 #include <QPixmap>
@@ -34,7 +35,10 @@ using VoiceFactory = std::function<std::unique_ptr<speech::platform::ISpeechVoic
 
 // The main window: a borderless, maximised, skinned window without a taskbar entry. Creating
 // it and calling load() builds the program; closing it runs the unload sequence.
-class Form1 : public QWidget, public speech::PlaybackView {
+class Form1 : public QWidget,
+              public speech::PlaybackView,
+              public speech::VoiceSettingsView,
+              public speech::ReadingView {
     Q_OBJECT
 public:
     // `createVoice` makes the program's voice; the default makes the speech platform's voice.
@@ -85,7 +89,7 @@ public:
     speech::platform::ISpeechVoice* Voice() const { return voice_.get(); }
     speech::PlaybackController* playback() const { return playback_.get(); }
     MainTextBox* MainTxtBox() const { return mainTxtBox_; }
-    QString ClipboardBaseline() const { return clipboardBaseline_; }
+    QString ClipboardBaseline() const { return reading_->clipboardBaseline(); }
     skin::PictureButton* button(const QString& name) const;
 
     // Voice, rate and volume.
@@ -93,7 +97,7 @@ public:
     skin::tavSlider* RateSldr() const { return rateSldr_; }
     skin::tavSlider* VolumeSldr() const { return volumeSldr_; }
     // Selects a voice-list entry as the program does; runs the list's selection handler.
-    void selectVoiceEntry(int index);
+    void selectVoiceEntry(int index) { voiceSettings_->selectVoiceEntry(index); }
     void man_Click();
     void woman_Click();
     void resetbtn_Click();
@@ -112,6 +116,23 @@ public:
     void setMonitorActive(bool active) override;
     bool filenameFlagChecked() override;
 
+    // VoiceSettingsView
+    void setVoiceEntries(const QStringList& descriptions) override;
+    QStringList voiceEntries() const override;
+    void showVoiceEntry(int index) override;
+    int shownVoiceEntry() const override;
+    int rateValue() const override;
+    void setRateValue(int value) override;
+    int volumeValue() const override;
+    void setVolumeValue(int value) override;
+    void setMainText(const QString& text) override;
+    speech::Form2* optionsDialog() override { return Form2(); }
+
+    // ReadingView
+    Result copyFromDocument(Copy what, const std::function<bool()>& cancelled) override;
+    QString clipboardText() const override;
+    void speak() override { speakbtn_Click(); }
+
 signals:
     // The unload sequence has run: the program ends.
     void ended();
@@ -129,18 +150,15 @@ private:
     void releaseVoice();
     // Destroys the options dialog and the monitor window.
     void closeOtherWindows();
-    // Reads the pane's document or selection into the text box and speaks it.
-    void readDocument(pane::PaneCopy what);
     // While a read waits on the pane, or after the unload, commands other than stop and exit
     // do nothing.
     bool commandsBlocked() const;
-    void fillVoiceList();
-    void setVoiceToken(int index);
-    void runVoiceCall(const std::function<void()>& call);
 
     VoiceFactory createVoice_;
     std::unique_ptr<speech::platform::ISpeechVoice> voice_;
     std::unique_ptr<speech::PlaybackController> playback_;
+    std::unique_ptr<speech::VoiceSettings> voiceSettings_;
+    std::unique_ptr<speech::ReadingSources> reading_;
     MainTextBox* mainTxtBox_ = nullptr;
     skin::PictureButton* speakbtn_ = nullptr;
     skin::PictureButton* pausebtn_ = nullptr;
@@ -165,13 +183,10 @@ private:
     QPointer<MonitorWindow> form3_;
     QPointer<speech::Form2> form2_;
     short monitorShown_ = 0;
-    QString clipboardBaseline_;
     QPixmap background_;
     QPixmap retained_;
     bool loaded_ = false;
     bool unloaded_ = false;
-    bool reading_ = false;       // a read of the pane waits on its copy
-    bool readCancelled_ = false; // a stop or an exit came during that read
 };
 
 } // namespace vd::app

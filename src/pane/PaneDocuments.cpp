@@ -1,5 +1,7 @@
 #include "pane/PaneDocuments.h"
 
+#include "pane/PaneLog.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -228,8 +230,10 @@ void LocalFilePolicy::interceptRequest(QWebEngineUrlRequestInfo& info) {
     // The first-party URL is the document the request comes from (for a navigation of the
     // whole page that the user asked for, the new document itself).
     if (!allows(info.firstPartyUrl(), info.requestUrl(), info.resourceType(),
-                info.navigationType()))
+                info.navigationType())) {
+        qCDebug(lcPane) << "blocked" << info.requestUrl() << "requested by" << info.firstPartyUrl();
         info.block(true);
+    }
 }
 
 QWebEngineProfile* createPaneProfile(QObject* parent, DocumentSchemeHandler** handlerOut) {

@@ -1,5 +1,7 @@
 #include "pane/PanePage.h"
 
+#include "pane/PaneLog.h"
+
 #include "common/WaitFor.h"
 #include "pane/PaneDocuments.h"
 
@@ -140,6 +142,7 @@ bool PanePage::replaceRenderer(std::function<void()> then) {
         this, &QWebEnginePage::renderProcessTerminated, this,
         [finish](RenderProcessTerminationStatus, int) { finish(); }, Qt::SingleShotConnection);
     QTimer::singleShot(kRendererEndMs, this, finish);
+    qCWarning(lcPane) << "the page does not answer: its renderer" << pid << "is replaced";
     ::kill(pid_t(pid), SIGKILL);
     return true;
 }
@@ -161,7 +164,8 @@ QWebEnginePage* PanePage::createWindow(WebWindowType) {
     return this;
 }
 
-void PanePage::javaScriptAlert(const QUrl&, const QString&) {
+void PanePage::javaScriptAlert(const QUrl& origin, const QString&) {
+    qCDebug(lcPane) << "declined a message box of" << origin;
     // Dropped: a message box of the page's would hold the whole program (a page may raise them
     // without end), and a reader has no use for them.
 }

@@ -32,12 +32,11 @@ void reportError(const QString& title, const SpeechError& e) {
 } // namespace
 
 const QStringList& Form2::formatNames() {
+    // The platform names its format types; the list shows them in type order.
     static const QStringList names = [] {
         QStringList list;
-        for (const char* rate : {"8", "11", "12", "16", "22", "24", "32", "44", "48"})
-            for (const char* layout : {"8BitMono", "8BitStereo", "16BitMono", "16BitStereo"})
-                list << QStringLiteral("SAFT%1kHz%2")
-                            .arg(QLatin1String(rate), QLatin1String(layout));
+        for (int type = platform::SAFTFirstPcm; type <= platform::SAFTLastPcm; ++type)
+            list << platform::SpAudioFormat::nameOf(type);
         return list;
     }();
     return names;
@@ -158,7 +157,7 @@ void Form2::FillFormatList() {
 
 void Form2::initialise() {
     FillFormatList();
-    selectFormatByText(QStringLiteral("SAFT22kHz16BitMono"));
+    selectFormatByText(platform::SpAudioFormat::nameOf(platform::SAFT22kHz16BitMono));
 
     int count = 0;
     platform::ObjectTokens outputs;

@@ -1,5 +1,7 @@
 #include "speech/PlaybackController.h"
 
+#include "speech/SpeechLog.h"
+
 #include "common/ErrorText.h"
 #include "common/MessageBoxes.h"
 
@@ -64,6 +66,7 @@ void PlaybackController::speak() {
     try {
         platform::ISpeechVoice& voice = requireVoice(voice_);
         if (!(paused_ && speaking_)) {
+            qCDebug(lcSpeech) << "speak" << text.size() << "characters, flags" << speakFlags_;
             ++speakCalls_;
             const auto done = qScopeGuard([this] { --speakCalls_; });
             voice.Speak(text, speakFlags_);
@@ -103,6 +106,7 @@ void PlaybackController::pause() {
 }
 
 void PlaybackController::stop() {
+    qCDebug(lcSpeech) << "stop";
     try {
         platform::ISpeechVoice& voice = requireVoice(voice_);
         voice.Speak(QString(), platform::SVSFPurgeBeforeSpeak);
@@ -142,7 +146,8 @@ void PlaybackController::onWord(int, qint64, int characterPosition, int length) 
     HighlightRange(characterPosition, length);
 }
 
-void PlaybackController::onStreamError(int, long number, const QString& description) {
+void PlaybackController::onStreamError(int stream, long number, const QString& description) {
+    qCWarning(lcSpeech) << "stream" << stream << "ended with an error:" << description << number;
     // The stream's EndStream follows; the state goes back to idle before the box shows, so
     // that the window does not claim to be speaking while the user reads it.
     UpdatePlaybackState(false, paused_);

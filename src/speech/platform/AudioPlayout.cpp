@@ -197,6 +197,7 @@ bool AudioPlayout::emitDue() {
             emit voiceChange(s, position, item.voice);
             break;
         case QueueItem::Kind::Error:
+            qCWarning(lcSpeechPlatform) << "stream" << s << "failed:" << item.mark;
             emit streamError(s, errors::kEngineFailure, item.mark);
             break;
         case QueueItem::Kind::End:

@@ -1,5 +1,7 @@
 #include "speech/platform/SynthWorker.h"
 
+#include "speech/platform/SpeechLog.h"
+
 #include "speech/platform/WordAligner.h"
 
 #include <QMetaObject>
@@ -52,12 +54,6 @@ SynthWorker::~SynthWorker() {
         thread_.join();
 }
 
-int SynthWorker::engineSampleRate(const QString& engine) const {
-    if (auto* e = engineFor(engine))
-        return e->sampleRate();
-    return 22050;
-}
-
 SynthEngine* SynthWorker::engineFor(const QString& name) const {
     for (const auto& e : engines_)
         if (e->name() == name)
@@ -90,8 +86,11 @@ void SynthWorker::run() {
             jobs_.pop_front();
             running_ = job.out;
         }
-        if (!job.out->cancelled(job.stream))
+        if (!job.out->cancelled(job.stream)) {
+            qCDebug(lcSpeechPlatform) << "synthesis of stream" << job.stream << "starts";
             runJob(job);
+            qCDebug(lcSpeechPlatform) << "synthesis of stream" << job.stream << "ends";
+        }
         std::lock_guard lock(mutex_);
         running_.reset();
     }

@@ -50,7 +50,6 @@ public:
 
     // Every voice of the installed engines, in their stable order (listed at start-up).
     const std::vector<EngineVoice>& voices() const { return voices_; }
-    int engineSampleRate(const QString& engine) const;
 
     void submit(SynthJob job);
 

@@ -1,0 +1,66 @@
+#pragma once
+
+// The reading sources that take text from the document shown in the pane: the whole document
+// (select all, then copy) or its selection (copy), through the clipboard, into the text box,
+// then the speak command. The copy's waits let events run, so clicks arrive while a read is
+// under way: a stop or an exit cancels the read, any other command waits for nothing and is
+// ignored until the read is done (busy()). The window carries out the copy and the speaking
+// through ReadingView.
+
+#include <QString>
+#include <functional>
+
+namespace vd::speech {
+
+class ReadingView {
+public:
+    enum class Copy { WholeDocument, Selection };
+    enum class Result {
+        Copied,    // the clipboard holds the copied text
+        Unchanged, // the copy left the clipboard as it was
+        NoAnswer,  // the document does not answer (a script keeps its page busy)
+        Cancelled, // `cancelled` said so during a wait, or the document went away
+    };
+    virtual ~ReadingView() = default;
+    // Puts the document's text or its selection on the clipboard, as the keyboard would;
+    // asks `cancelled` after each wait.
+    virtual Result copyFromDocument(Copy what, const std::function<bool()>& cancelled) = 0;
+    virtual QString clipboardText() const = 0;
+    virtual void setMainText(const QString& text) = 0;
+    // The speak command.
+    virtual void speak() = 0;
+};
+
+class ReadingSources {
+public:
+    explicit ReadingSources(ReadingView* view) : view_(view) {}
+
+    // The clipboard's text at start-up; a selection equal to it is not spoken.
+    void setClipboardBaseline(const QString& text) { baseline_ = text; }
+    QString clipboardBaseline() const { return baseline_; }
+
+    // Play the whole material: the clipboard's text after select-all and copy, whatever it
+    // holds. Play the selection: the clipboard's text after copy, unless it is the baseline.
+    void playWholeDocument() { read(ReadingView::Copy::WholeDocument); }
+    void playSelection() { read(ReadingView::Copy::Selection); }
+
+    // True while a read waits on the document's copy.
+    bool busy() const { return reading_; }
+    // A stop or the exit: a read under way ends without speaking; after close() none starts.
+    void cancel() { cancelled_ = true; }
+    void close() {
+        closed_ = true;
+        cancelled_ = true;
+    }
+
+private:
+    void read(ReadingView::Copy what);
+
+    ReadingView* view_;
+    QString baseline_;
+    bool reading_ = false;
+    bool cancelled_ = false;
+    bool closed_ = false;
+};
+
+} // namespace vd::speech

@@ -1,0 +1,131 @@
+#include "speech/VoiceSettings.h"
+
+#include "common/ErrorText.h"
+#include "common/MessageBoxes.h"
+#include "speech/Form2.h"
+#include "speech/PlaybackController.h"
+
+#include <QCoreApplication>
+
+namespace vd::speech {
+
+using platform::SpeechError;
+
+VoiceSettings::VoiceSettings(platform::ISpeechVoice* voice, PlaybackController* playback,
+                             VoiceSettingsView* view)
+    : voice_(voice), playback_(playback), view_(view) {}
+
+void VoiceSettings::fillVoiceList() {
+    platform::ISpeechVoice& voice = requireVoice(voice_);
+    QStringList descriptions;
+    for (const auto& token : voice.GetVoices())
+        descriptions << token->GetDescription(0);
+    view_->setVoiceEntries(descriptions);
+    // With no voice there is no entry 0: the selection fails and so does the start-up.
+    view_->showVoiceEntry(0);
+    setVoiceToken(0);
+}
+
+void VoiceSettings::takeVoiceValues() {
+    platform::ISpeechVoice& voice = requireVoice(voice_);
+    // A value outside a slider's range is refused and ends the start-up.
+    view_->setRateValue(voice.Rate());
+    view_->setVolumeValue(voice.Volume());
+}
+
+void VoiceSettings::setVoiceToken(int index) {
+    platform::ISpeechVoice& voice = requireVoice(voice_);
+    // The token collection is fetched anew for every call.
+    voice.SetVoice(voice.GetVoices().Item(index));
+}
+
+void VoiceSettings::run(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const SpeechError& e) {
+        showMessage(QStringLiteral("Voice Error"), errorText(e.description(), e.number()));
+    }
+}
+
+void VoiceSettings::selectVoiceEntry(int index) {
+    view_->showVoiceEntry(index);
+    run([&] { setVoiceToken(view_->shownVoiceEntry()); });
+}
+
+void VoiceSettings::chooseWoman() {
+    if (voice_)
+        run([&] { setVoiceToken(0); });
+}
+
+void VoiceSettings::chooseMan() {
+    if (!voice_)
+        return;
+    run([&] {
+        const platform::ObjectTokens voices = voice_->GetVoices();
+        if (voices.Count() < 3)
+            throw SpeechError(platform::errors::kTokenNotFound,
+                              QCoreApplication::translate(
+                                  "VoiceSettings",
+                                  "A male voice needs at least three installed voices; %n "
+                                  "installed.",
+                                  nullptr, voices.Count()));
+        voice_->SetVoice(voices.Item(2));
+    });
+}
+
+void VoiceSettings::onVoiceChange(const platform::ObjectTokenPtr& token) {
+    if (!token)
+        return;
+    const QString description = token->GetDescription(0);
+    const QStringList entries = view_->voiceEntries();
+    const int index = static_cast<int>(entries.indexOf(description));
+    if (index >= 0)
+        selectVoiceEntry(index);
+}
+
+void VoiceSettings::rateChanged() {
+    if (voice_)
+        run([&] { voice_->SetRate(view_->rateValue()); });
+}
+
+void VoiceSettings::volumeChanged() {
+    if (voice_)
+        run([&] { voice_->SetVolume(view_->volumeValue()); });
+}
+
+void VoiceSettings::reset() {
+    if (!voice_)
+        return;
+    // 1. Output entry 0 in the options dialog (created if closed); it applies the output and
+    // then the selected format.
+    Form2* options = view_->optionsDialog();
+    options->selectAudioOutput(0);
+    // 2. The system's default output.
+    run([&] { voice_->SetAudioOutput(nullptr); });
+    // 3. The first voice.
+    selectVoiceEntry(0);
+    // 4. The default format.
+    options->selectFormatByText(platform::SpAudioFormat::nameOf(platform::SAFT22kHz16BitMono));
+    // 5. The greeting, without a line break.
+    view_->setMainText(QStringLiteral("Welcome to Varedida"));
+    // 6., 7. Volume and rate back to their defaults.
+    view_->setVolumeValue(100);
+    run([&] { voice_->SetVolume(view_->volumeValue()); });
+    view_->setRateValue(0);
+    run([&] { voice_->SetRate(view_->rateValue()); });
+    // 8., 9. The default flags and the boxes that stand for them.
+    playback_->setSpeakFlags(kDefaultSpeakFlags);
+    options->setBox(options->chkSpFlagAync, true);
+    options->setBox(options->chkSpFlagPurgeBeforeSpeak, true);
+    options->setBox(options->chkSpFlagIsXML, true);
+    options->setBox(options->chkSpFlagIsFilename, false);
+    options->setBox(options->chkSpFlagNLPSpeakPunc, false);
+    options->setBox(options->chkSpFlagPersistXML, false);
+    // 10. Paused speech is resumed; speech that plays goes on.
+    if (playback_->Paused())
+        run([&] { voice_->Resume(); });
+    // 11.
+    playback_->UpdatePlaybackState(false, false);
+}
+
+} // namespace vd::speech
