@@ -16,18 +16,6 @@ using namespace vdtest;
 
 namespace {
 
-constexpr const char* kChild = "VD_TEST_PRIVATE_AUDIO_SERVER";
-
-#define RUN_WITH_PRIVATE_SERVER()                                                                  \
-    do {                                                                                           \
-        QString output;                                                                            \
-        bool passed = false;                                                                       \
-        if (vdtest::runInChildProcess(kChild, &output, &passed)) {                                 \
-            EXPECT_TRUE(passed) << output.toStdString();                                           \
-            return;                                                                                \
-        }                                                                                          \
-    } while (false)
-
 // Clicks play and waits for the stream to start and end; true when it played to its end.
 bool playsToTheEnd(StartedApp& app, const QString& text) {
     app.form->MainTxtBox()->setText(text);
@@ -45,7 +33,8 @@ bool idle(StartedApp& app) {
 }
 
 TEST(SoundServer, StartedWithoutItOneClearMessageThenPlaysOnceItRuns) {
-    RUN_WITH_PRIVATE_SERVER();
+    if (vdtest::ranInChildWithOwnServer())
+        return;
     vdtest::PrivateAudioServer server;
     qputenv("PULSE_SERVER", server.address().toLocal8Bit());
     StartedApp app;
@@ -63,7 +52,8 @@ TEST(SoundServer, StartedWithoutItOneClearMessageThenPlaysOnceItRuns) {
 }
 
 TEST(SoundServer, StoppedMidSpeechReportsAndGoesIdleThenPlaysAfterARestart) {
-    RUN_WITH_PRIVATE_SERVER();
+    if (vdtest::ranInChildWithOwnServer())
+        return;
     vdtest::PrivateAudioServer server;
     qputenv("PULSE_SERVER", server.address().toLocal8Bit());
     ASSERT_TRUE(server.start());

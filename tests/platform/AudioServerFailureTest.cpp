@@ -14,19 +14,6 @@ using namespace vd::speech::platform;
 
 namespace {
 
-constexpr const char* kChild = "VD_TEST_PRIVATE_AUDIO_SERVER";
-
-// In the parent: runs the test in a child and checks it passed; returns true there.
-#define RUN_WITH_PRIVATE_SERVER()                                                                  \
-    do {                                                                                           \
-        QString output;                                                                            \
-        bool passed = false;                                                                       \
-        if (vdtest::runInChildProcess(kChild, &output, &passed)) {                                 \
-            EXPECT_TRUE(passed) << output.toStdString();                                           \
-            return;                                                                                \
-        }                                                                                          \
-    } while (false)
-
 // The child's server: PULSE_SERVER points at it before anything connects.
 std::unique_ptr<vdtest::PrivateAudioServer> makeServer(QStringList sinks = {}) {
     auto server = sinks.isEmpty() ? std::make_unique<vdtest::PrivateAudioServer>()
@@ -60,7 +47,8 @@ void expectSpeaks(SpVoice& voice, vdtest::EventLog& log) {
 }
 
 TEST(SoundServerGone, StopMidSpeechEndsTheStreamAndARestartedServerPlays) {
-    RUN_WITH_PRIVATE_SERVER();
+    if (vdtest::ranInChildWithOwnServer())
+        return;
     auto server = makeServer();
     ASSERT_TRUE(server->start());
     SpVoice voice;
@@ -88,7 +76,8 @@ TEST(SoundServerGone, StopMidSpeechEndsTheStreamAndARestartedServerPlays) {
 }
 
 TEST(SoundServerGone, SynchronousSpeakReturnsWhenTheServerStops) {
-    RUN_WITH_PRIVATE_SERVER();
+    if (vdtest::ranInChildWithOwnServer())
+        return;
     auto server = makeServer();
     ASSERT_TRUE(server->start());
     SpVoice voice;
@@ -111,7 +100,8 @@ TEST(SoundServerGone, SynchronousSpeakReturnsWhenTheServerStops) {
 }
 
 TEST(SoundServerGone, StartedWithoutServerSpeaksOnceItRuns) {
-    RUN_WITH_PRIVATE_SERVER();
+    if (vdtest::ranInChildWithOwnServer())
+        return;
     auto server = makeServer(); // not started yet
     ASSERT_FALSE(vdtest::haveAudio());
     SpVoice voice;
@@ -124,14 +114,33 @@ TEST(SoundServerGone, StartedWithoutServerSpeaksOnceItRuns) {
     expectSpeaks(voice, log);
 }
 
+// A server of the test's own with two outputs, a voice and its events.
+struct TwoOutputs {
+    std::unique_ptr<vdtest::PrivateAudioServer> server =
+        makeServer({QStringLiteral("private_a"), QStringLiteral("private_b")});
+    std::unique_ptr<SpVoice> voice;
+    std::unique_ptr<vdtest::EventLog> log;
+    ObjectTokens outputs;
+
+    bool start() {
+        if (!server->start())
+            return false;
+        voice = std::make_unique<SpVoice>();
+        log = std::make_unique<vdtest::EventLog>(*voice);
+        outputs = voice->GetAudioOutputs();
+        return outputs.Count() == 2;
+    }
+};
+
 TEST(OutputGone, AQueuedStreamWhoseOutputWentAwayEndsWithAnError) {
-    RUN_WITH_PRIVATE_SERVER();
-    auto server = makeServer({QStringLiteral("private_a"), QStringLiteral("private_b")});
-    ASSERT_TRUE(server->start());
-    SpVoice voice;
-    vdtest::EventLog log(voice);
-    const ObjectTokens outputs = voice.GetAudioOutputs();
-    ASSERT_EQ(outputs.Count(), 2);
+    if (vdtest::ranInChildWithOwnServer())
+        return;
+    TwoOutputs setup;
+    ASSERT_TRUE(setup.start());
+    SpVoice& voice = *setup.voice;
+    vdtest::EventLog& log = *setup.log;
+    const ObjectTokens& outputs = setup.outputs;
+    auto& server = setup.server;
     voice.SetAudioOutput(outputs.Item(0));
     const int first = voice.Speak(vdtest::longText(3), SVSFlagsAsync | SVSFIsNotXML);
     voice.SetAudioOutput(outputs.Item(1));
@@ -153,14 +162,14 @@ TEST(OutputGone, AQueuedStreamWhoseOutputWentAwayEndsWithAnError) {
 // The server moves the streams of a removed output to its default output: the speech goes on
 // where the user can hear it, and ends as usual.
 TEST(OutputGone, SpeechOnARemovedOutputGoesOnOnTheDefault) {
-    RUN_WITH_PRIVATE_SERVER();
-    auto server = makeServer({QStringLiteral("private_a"), QStringLiteral("private_b")});
-    ASSERT_TRUE(server->start());
-    SpVoice voice;
-    vdtest::EventLog log(voice);
-    const ObjectTokens outputs = voice.GetAudioOutputs();
-    ASSERT_EQ(outputs.Count(), 2);
-    voice.SetAudioOutput(outputs.Item(1));
+    if (vdtest::ranInChildWithOwnServer())
+        return;
+    TwoOutputs setup;
+    ASSERT_TRUE(setup.start());
+    SpVoice& voice = *setup.voice;
+    vdtest::EventLog& log = *setup.log;
+    auto& server = setup.server;
+    voice.SetAudioOutput(setup.outputs.Item(1));
     const QString text = vdtest::longText(3);
     const int stream = voice.Speak(text, SVSFlagsAsync | SVSFIsNotXML);
     ASSERT_TRUE(vdtest::waitForWords(log, 2, 30000));

@@ -143,4 +143,16 @@ inline bool runInChildProcess(const char* variable, QString* output, bool* passe
     return true;
 }
 
+// In the parent process: runs the current test again in a child process (see
+// runInChildProcess) and checks that it passed there; returns true. In the child, which is to
+// run the test against a sound server of its own, returns false.
+inline bool ranInChildWithOwnServer() {
+    QString output;
+    bool passed = false;
+    if (!runInChildProcess("VD_TEST_PRIVATE_AUDIO_SERVER", &output, &passed))
+        return false;
+    EXPECT_TRUE(passed) << output.toStdString();
+    return true;
+}
+
 } // namespace vdtest
