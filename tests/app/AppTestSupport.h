@@ -4,6 +4,7 @@
 // calls the program makes and can refuse them, and a view of what the audio server plays.
 
 #include "AudioServer.h"
+#include "MessageRecorder.h"
 #include "VoiceDecorator.h"
 #include "app/Form1.h"
 #include "common/MessageBoxes.h"
@@ -25,22 +26,6 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 namespace vdtest {
 
 using namespace vd;
-
-// Records message boxes instead of showing them, for the life of the object.
-class MessageRecorder {
-public:
-    MessageRecorder() {
-        setMessageBoxHandler([this](const MessageBoxRequest& r) { boxes.push_back(r); });
-    }
-    ~MessageRecorder() { setMessageBoxHandler({}); }
-    bool has(const QString& title, const QString& text) const {
-        for (const auto& b : boxes)
-            if (b.title == title && b.text == text)
-                return true;
-        return false;
-    }
-    std::vector<MessageBoxRequest> boxes;
-};
 
 // The real voice, with every call the program makes recorded by name, and failures that a
 // test can inject per call.

@@ -1,5 +1,6 @@
-// The playback state: the speak, pause and stop commands, the stream and word events, and
-// what the buttons and the monitor show.
+// The playback state in the whole window, end to end with the real voice: speaking with
+// highlighting, synchronous speech, the pause button's toggle, the speak errors and the filename
+// option. The transition table itself is tested on the controller alone (tests/speech).
 
 #include "AppTestSupport.h"
 #include "app/MainTextBox.h"
@@ -18,128 +19,8 @@ using namespace vdtest;
 
 namespace {
 
-struct State {
-    bool speaking;
-    bool paused;
-    short toggle;
-};
-
-enum class Trigger { Speak, SpeakEmpty, Pause, Stop, StartStream, EndStream };
-
-struct TransitionCase {
-    const char* name;
-    State before;
-    Trigger trigger;
-    QStringList calls; // what the voice is asked, in order
-    State after;
-};
-
-void PrintTo(const TransitionCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class Transitions : public ::testing::TestWithParam<TransitionCase> {};
-
-TEST_P(Transitions, FollowTheTable) {
-    const TransitionCase& c = GetParam();
-    StartedApp app;
-    ASSERT_TRUE(app.loaded);
-    auto* playback = app.form->playback();
-    playback->UpdatePlaybackState(c.before.speaking, c.before.paused);
-    playback->setPauseToggle(c.before.toggle);
-    if (c.trigger == Trigger::SpeakEmpty)
-        app.form->MainTxtBox()->setText(QString());
-    else
-        app.form->MainTxtBox()->setText(QStringLiteral("One two three four five six seven."));
-    app.voice->calls.clear();
-
-    switch (c.trigger) {
-    case Trigger::Speak:
-    case Trigger::SpeakEmpty:
-        app.form->button(QStringLiteral("speakbtn"))->click();
-        break;
-    case Trigger::Pause:
-        app.form->button(QStringLiteral("pausebtn"))->click();
-        break;
-    case Trigger::Stop:
-        app.form->button(QStringLiteral("stopbtn"))->click();
-        break;
-    case Trigger::StartStream:
-        playback->onStartStream(1, 0);
-        break;
-    case Trigger::EndStream:
-        playback->onEndStream(1, 0);
-        break;
-    }
-
-    EXPECT_EQ(app.voice->calls, c.calls);
-    EXPECT_EQ(playback->Speaking(), c.after.speaking);
-    EXPECT_EQ(playback->Paused(), c.after.paused);
-    EXPECT_EQ(playback->PauseToggle(), c.after.toggle);
-    // Speak always reacts; pause and stop and the monitor's picture follow Speaking.
-    if (c.trigger != Trigger::SpeakEmpty) {
-        EXPECT_TRUE(app.form->button(QStringLiteral("speakbtn"))->isEnabled());
-        EXPECT_EQ(app.form->button(QStringLiteral("pausebtn"))->isEnabled(), c.after.speaking);
-        EXPECT_EQ(app.form->button(QStringLiteral("stopbtn"))->isEnabled(), c.after.speaking);
-        EXPECT_EQ(app.form->Form3()->isActivePicture(), c.after.speaking);
-    }
-    EXPECT_TRUE(app.messages.boxes.empty());
-}
-
-const QString kSpeak11 = QStringLiteral("Speak(11)");
-const QString kSpeakPurge = QStringLiteral("Speak(2)");
 const QString kPause = QStringLiteral("Pause");
 const QString kResume = QStringLiteral("Resume");
-
-INSTANTIATE_TEST_SUITE_P(
-    PlaybackState, Transitions,
-    ::testing::Values(
-        TransitionCase{"speak_empty_text_does_nothing",
-                       {false, false, 0},
-                       Trigger::SpeakEmpty,
-                       {},
-                       {false, false, 0}},
-        TransitionCase{
-            "speak_when_idle", {false, false, 0}, Trigger::Speak, {kSpeak11}, {true, false, 0}},
-        TransitionCase{"speak_while_speaking_starts_anew",
-                       {true, false, 1},
-                       Trigger::Speak,
-                       {kSpeak11},
-                       {true, false, 1}},
-        TransitionCase{"speak_while_paused_and_speaking_resumes",
-                       {true, true, 0},
-                       Trigger::Speak,
-                       {kResume},
-                       {true, false, 0}},
-        TransitionCase{"speak_while_paused_not_speaking",
-                       {false, true, 0},
-                       Trigger::Speak,
-                       {kSpeak11, kResume},
-                       {true, false, 0}},
-        TransitionCase{"pause_with_toggle_1_pauses",
-                       {true, false, 1},
-                       Trigger::Pause,
-                       {kPause},
-                       {true, true, 0}},
-        TransitionCase{"pause_with_toggle_0_resumes",
-                       {true, true, 0},
-                       Trigger::Pause,
-                       {kResume},
-                       {true, false, 1}},
-        TransitionCase{"stop_while_speaking",
-                       {true, false, 1},
-                       Trigger::Stop,
-                       {kSpeakPurge},
-                       {false, false, 1}},
-        TransitionCase{"stop_while_paused_resumes",
-                       {true, true, 0},
-                       Trigger::Stop,
-                       {kSpeakPurge, kResume},
-                       {false, false, 0}},
-        TransitionCase{"start_stream", {false, true, 1}, Trigger::StartStream, {}, {true, true, 1}},
-        TransitionCase{
-            "end_stream_keeps_paused", {true, true, 0}, Trigger::EndStream, {}, {false, true, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Playback, GreetingIsSpokenWordByWordThenSelectedWhole) {
     StartedApp app;
