@@ -84,7 +84,13 @@ bool sendKeystrokeAndWait(QWidget* target, int key, Qt::KeyboardModifiers modifi
     if (!target)
         return false;
     target->setFocus(Qt::OtherFocusReason);
-    QPointer<QWidget> receiver = focusedWidgetOf(target);
+    // The keys go where the focus request landed: the end of the target's focus proxies (for
+    // the pane, the browser's document). The application's focus widget can still be another
+    // one at this moment, for instance while the address box's completion list is open.
+    QWidget* focused = target;
+    while (focused->focusProxy())
+        focused = focused->focusProxy();
+    QPointer<QWidget> receiver = focused->isVisible() ? focused : focusedWidgetOf(target);
     sendKey(receiver, QEvent::KeyPress, key, modifiers);
     if (receiver)
         sendKey(receiver, QEvent::KeyRelease, key, modifiers);

@@ -11,10 +11,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -171,6 +173,22 @@ TEST_F(Reading, BlankPageSpeaksWhatTheClipboardHeld) {
     app->form->btn2_Click();
     EXPECT_EQ(app->form->MainTxtBox()->text(), QString());
     EXPECT_TRUE(app->voice->calls.isEmpty()); // an empty text speaks nothing
+}
+
+// The user types the document's path into the address box and presses Enter: the focus is
+// still in the address box when the read starts.
+TEST_F(Reading, DocumentOpenedFromTheAddressBoxIsRead) {
+    const QString path =
+        write(QStringLiteral("typed.html"), "<html><body><p>Typed and read.</p></body></html>");
+    QComboBox* box = app->form->WB()->AddressBox();
+    box->setFocus(Qt::MouseFocusReason);
+    QWebEnginePage* page = app->form->WB()->Document();
+    QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+    box->setEditText(path);
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }, 20000));
+    app->form->btn2_Click();
+    EXPECT_EQ(app->form->MainTxtBox()->text(), QStringLiteral("Typed and read."));
 }
 
 // Clicks given while a read waits on the pane's copy: they arrive inside the read's waits.
