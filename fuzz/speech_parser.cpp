@@ -3,6 +3,7 @@
 // UTF-8; bit 2: voice tags find a voice); the rest is the text. Every piece is checked
 // against what the parser promises; a broken promise aborts.
 
+#include "FuzzSupport.h"
 #include "speech/platform/SpeechParser.h"
 
 #include <algorithm>
@@ -15,22 +16,10 @@ using vd::speech::platform::detail::MarkupState;
 using vd::speech::platform::detail::Piece;
 using vd::speech::platform::detail::SpeechParser;
 
+using fuzz::check;
+using fuzz::textOf;
+
 namespace {
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
-
-QString textOf(const uint8_t* data, size_t size, bool utf16) {
-    if (!utf16)
-        return QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    QString text(qsizetype(size / 2), Qt::Uninitialized);
-    std::memcpy(text.data(), data, size / 2 * 2);
-    return text;
-}
 
 bool inRange(int v, int low, int high) {
     return v >= low && v <= high;

@@ -7,6 +7,7 @@
 // in their piece, have a length, never cut a surrogate pair, and every sample must come out
 // exactly once, in order.
 
+#include "FuzzSupport.h"
 #include "speech/platform/SpeechParser.h"
 #include "speech/platform/WordAligner.h"
 
@@ -21,22 +22,10 @@ using vd::speech::platform::detail::Piece;
 using vd::speech::platform::detail::SpeechParser;
 using vd::speech::platform::detail::WordAligner;
 
+using fuzz::check;
+using fuzz::textOf;
+
 namespace {
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
-
-QString textOf(const uint8_t* data, size_t size, bool utf16) {
-    if (!utf16)
-        return QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    QString text(qsizetype(size / 2), Qt::Uninitialized);
-    std::memcpy(text.data(), data, size / 2 * 2);
-    return text;
-}
 
 bool splitsPair(const QString& s, int at) {
     return at > 0 && at < s.size() && s[at - 1].isHighSurrogate() && s[at].isLowSurrogate();

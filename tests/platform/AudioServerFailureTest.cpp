@@ -46,13 +46,32 @@ void expectSpeaks(SpVoice& voice, vdtest::EventLog& log) {
               QStringList({QStringLiteral("Back"), QStringLiteral("again")}));
 }
 
+// A server of the test's own (started by start()), a voice and its events.
+struct OwnServer {
+    explicit OwnServer(QStringList sinks = {}) : server(makeServer(std::move(sinks))) {}
+    std::unique_ptr<vdtest::PrivateAudioServer> server;
+    std::unique_ptr<SpVoice> voice;
+    std::unique_ptr<vdtest::EventLog> log;
+    ObjectTokens outputs;
+
+    bool start() {
+        if (!server->start())
+            return false;
+        voice = std::make_unique<SpVoice>();
+        log = std::make_unique<vdtest::EventLog>(*voice);
+        outputs = voice->GetAudioOutputs();
+        return outputs.Count() > 0;
+    }
+};
+
 TEST(SoundServerGone, StopMidSpeechEndsTheStreamAndARestartedServerPlays) {
     if (vdtest::ranInChildWithOwnServer())
         return;
-    auto server = makeServer();
-    ASSERT_TRUE(server->start());
-    SpVoice voice;
-    vdtest::EventLog log(voice);
+    OwnServer setup;
+    ASSERT_TRUE(setup.start());
+    auto& server = setup.server;
+    SpVoice& voice = *setup.voice;
+    vdtest::EventLog& log = *setup.log;
     const int stream = voice.Speak(vdtest::longText(40), SVSFlagsAsync | SVSFIsNotXML);
     ASSERT_TRUE(vdtest::waitForWords(log, 2, 30000));
 
@@ -78,10 +97,11 @@ TEST(SoundServerGone, StopMidSpeechEndsTheStreamAndARestartedServerPlays) {
 TEST(SoundServerGone, SynchronousSpeakReturnsWhenTheServerStops) {
     if (vdtest::ranInChildWithOwnServer())
         return;
-    auto server = makeServer();
-    ASSERT_TRUE(server->start());
-    SpVoice voice;
-    vdtest::EventLog log(voice);
+    OwnServer setup;
+    ASSERT_TRUE(setup.start());
+    auto& server = setup.server;
+    SpVoice& voice = *setup.voice;
+    vdtest::EventLog& log = *setup.log;
     // Stop the server once the speech is under way, from inside the synchronous wait.
     QObject::connect(&voice, &ISpeechVoice::Word, [&](int, qint64, int, int) {
         if (log.words.size() == 2)
@@ -114,29 +134,12 @@ TEST(SoundServerGone, StartedWithoutServerSpeaksOnceItRuns) {
     expectSpeaks(voice, log);
 }
 
-// A server of the test's own with two outputs, a voice and its events.
-struct TwoOutputs {
-    std::unique_ptr<vdtest::PrivateAudioServer> server =
-        makeServer({QStringLiteral("private_a"), QStringLiteral("private_b")});
-    std::unique_ptr<SpVoice> voice;
-    std::unique_ptr<vdtest::EventLog> log;
-    ObjectTokens outputs;
-
-    bool start() {
-        if (!server->start())
-            return false;
-        voice = std::make_unique<SpVoice>();
-        log = std::make_unique<vdtest::EventLog>(*voice);
-        outputs = voice->GetAudioOutputs();
-        return outputs.Count() == 2;
-    }
-};
-
 TEST(OutputGone, AQueuedStreamWhoseOutputWentAwayEndsWithAnError) {
     if (vdtest::ranInChildWithOwnServer())
         return;
-    TwoOutputs setup;
+    OwnServer setup({QStringLiteral("private_a"), QStringLiteral("private_b")});
     ASSERT_TRUE(setup.start());
+    ASSERT_EQ(setup.outputs.Count(), 2);
     SpVoice& voice = *setup.voice;
     vdtest::EventLog& log = *setup.log;
     const ObjectTokens& outputs = setup.outputs;
@@ -164,8 +167,9 @@ TEST(OutputGone, AQueuedStreamWhoseOutputWentAwayEndsWithAnError) {
 TEST(OutputGone, SpeechOnARemovedOutputGoesOnOnTheDefault) {
     if (vdtest::ranInChildWithOwnServer())
         return;
-    TwoOutputs setup;
+    OwnServer setup({QStringLiteral("private_a"), QStringLiteral("private_b")});
     ASSERT_TRUE(setup.start());
+    ASSERT_EQ(setup.outputs.Count(), 2);
     SpVoice& voice = *setup.voice;
     vdtest::EventLog& log = *setup.log;
     auto& server = setup.server;

@@ -147,6 +147,8 @@ bool endsSentence(const QString& text) {
 } // namespace
 
 void SynthWorker::runJob(SynthJob& job) {
+    // The engines keep global state: only this thread may call them.
+    Q_ASSERT(std::this_thread::get_id() == thread_.get_id());
     AudioQueue& q = *job.out;
     auto push = [&](QueueItem item) {
         item.stream = job.stream;
