@@ -187,4 +187,23 @@ TEST(OutputGone, SpeechOnARemovedOutputGoesOnOnTheDefault) {
     EXPECT_FALSE(voice.IsBusy());
 }
 
+// The output that is the default when the program first lists them comes first (the options
+// dialog's entry 0, which the program starts with); later changes of the default move nothing.
+TEST(OutputOrder, DefaultAtStartFirstThenStable) {
+    if (vdtest::ranInChildWithOwnServer())
+        return;
+    OwnServer setup({QStringLiteral("private_a"), QStringLiteral("private_b")});
+    ASSERT_TRUE(setup.server->start());
+    setup.server->pactl({QStringLiteral("set-default-sink"), QStringLiteral("private_b")});
+    SpVoice voice;
+    const ObjectTokens first = voice.GetAudioOutputs();
+    ASSERT_EQ(first.Count(), 2);
+    EXPECT_EQ(first.Item(0)->Id(), QStringLiteral("private_b"));
+    setup.server->pactl({QStringLiteral("set-default-sink"), QStringLiteral("private_a")});
+    const ObjectTokens later = voice.GetAudioOutputs();
+    ASSERT_EQ(later.Count(), 2);
+    EXPECT_EQ(later.Item(0)->Id(), QStringLiteral("private_b"));
+    EXPECT_EQ(later.Item(1)->Id(), QStringLiteral("private_a"));
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "speech/platform/SpeechLog.h"
 
 #include <QMetaObject>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -172,6 +173,29 @@ pa_sample_spec sampleSpec(const OutputFormat& f) {
     return spec;
 }
 
+// The order the outputs are listed in, kept for the whole run: the default output of the
+// first listing first, then the others in the server's order, and outputs that appear later
+// after them. Entry i then names the same output from one listing to the next, also when the
+// default changes, and entry 0 is the output the user had chosen as the default at start.
+std::vector<AudioDevice> inStableOrder(std::vector<AudioDevice> devices,
+                                       const QByteArray& defaultId) {
+    static std::vector<QByteArray> order; // touched on the user-interface thread only
+    if (order.empty()) {
+        for (const AudioDevice& d : devices)
+            if (d.id == defaultId)
+                order.push_back(d.id);
+    }
+    for (const AudioDevice& d : devices)
+        if (std::find(order.begin(), order.end(), d.id) == order.end())
+            order.push_back(d.id);
+    std::stable_sort(devices.begin(), devices.end(),
+                     [](const AudioDevice& a, const AudioDevice& b) {
+                         return std::find(order.begin(), order.end(), a.id) <
+                                std::find(order.begin(), order.end(), b.id);
+                     });
+    return devices;
+}
+
 } // namespace
 
 std::vector<AudioDevice> audioDevices(QByteArray* defaultId) {
@@ -205,7 +229,7 @@ std::vector<AudioDevice> audioDevices(QByteArray* defaultId) {
     }
     if (defaultId)
         *defaultId = query.defaultId;
-    return std::move(query.devices);
+    return inStableOrder(std::move(query.devices), query.defaultId);
 }
 
 AudioStream::AudioStream(const AudioDevice& device, const OutputFormat& format, int bufferMs)

@@ -28,8 +28,9 @@ struct AudioDevice {
     QString description; // the sink's human-readable description
 };
 
-// The sound server's outputs in the server's own order (stable while the server runs), and the
-// name of its default output. Empty when no server answers within a short bound.
+// The sound server's outputs, in one order for the whole run (the default output at the first
+// listing first, then the others in the server's order, newcomers last), and the name of its
+// default output now. Empty when no server answers within a short bound.
 std::vector<AudioDevice> audioDevices(QByteArray* defaultId = nullptr);
 
 // One playback stream to one sink. Created on the thread that uses it; opening goes on in the

@@ -157,8 +157,8 @@ ObjectTokens SpVoice::GetVoices(const QString& required, const QString& optional
 }
 
 ObjectTokens SpVoice::GetAudioOutputs(const QString& required, const QString& optional) const {
-    // The sound server's own order, whatever its default is: entry i names the same output
-    // from one call to the next.
+    // One order for the whole run (the default at start first): entry i names the same output
+    // from one call to the next, whatever the default becomes.
     std::vector<std::pair<int, ObjectTokenPtr>> found;
     for (const AudioDevice& d : detail::audioDevices()) {
         auto token = std::make_shared<detail::OutputToken>(QString::fromUtf8(d.id), d.description);
