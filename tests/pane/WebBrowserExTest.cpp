@@ -845,6 +845,25 @@ TEST_F(PaneTest, SaveCopiesTheShownFileAndNeedsALocation) {
     EXPECT_EQ(saved.readAll(), xml);
 }
 
+// A copy that gives up waiting for the page's answer returns; the answer that comes later must
+// not write into the finished call (the sanitizer build reports it if it does).
+TEST_F(PaneTest, ALateAnswerToTheCopyTouchesNothingOfTheFinishedCall) {
+    vdtest::LocalHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    // Each key keeps the page busy for a while, so the copy's round trip answers late.
+    server.serve(QStringLiteral("/slow"),
+                 "<p>slow page</p><script>document.addEventListener('keydown', function () {"
+                 " var end = Date.now() + 1500; while (Date.now() < end) {} });</script>");
+    const QString url = server.url(QStringLiteral("/slow"));
+    pane_->Navigate(url);
+    ASSERT_TRUE(waitNewDocument(url));
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    EXPECT_FALSE(copyPaneText(*pane_, PaneCopy::Selection, 300));
+    // The page answers again once the key's work is done; the late answer came before.
+    EXPECT_TRUE(vd::waitUntil([&] { return pane_->pageAnswers(500); }, 10000));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
 TEST_F(PaneTest, AStuckOrNaggingWebPageDoesNotHoldThePane) {
     const QString calm = writeFile(QStringLiteral("calm.html"), "<p>calm page</p>");
     pane_->Navigate(calm);
