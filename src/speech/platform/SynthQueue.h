@@ -46,7 +46,8 @@ public:
     void purge(int stream);
     // The voice is going away: cancel everything, never notify again.
     void close();
-    // `notify` is called (from the synthesis thread) when items arrive in an empty queue.
+    // `notify` is called (from the synthesis thread) for the first item that arrives after the
+    // voice's side last found the queue empty (a pop that got nothing) or purged it.
     void setNotifier(std::function<void()> notify);
     void setLimit(qint64 limitBytes);
 
