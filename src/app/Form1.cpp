@@ -274,11 +274,11 @@ void Form1::btn3_Click() {
 
 speech::ReadingView::Result Form1::copyFromDocument(Copy what,
                                                     const std::function<bool()>& cancelled) {
-    const auto cancelledOrUnloaded = [this, &cancelled] { return unloaded_ || cancelled(); };
+    // The unload closes the reading sources, which cancels a read under way.
     switch (pane::readPaneText(*wb_,
                                what == Copy::WholeDocument ? pane::PaneCopy::WholeDocument
                                                            : pane::PaneCopy::Selection,
-                               cancelledOrUnloaded)) {
+                               cancelled)) {
     case pane::PaneRead::Copied:
         return Result::Copied;
     case pane::PaneRead::Unchanged:

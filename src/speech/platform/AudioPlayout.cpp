@@ -131,11 +131,6 @@ qint64 AudioPlayout::processedBytes() const {
     return sink_ ? sink_->format().bytesForDuration(sink_->processedUSecs()) : 0;
 }
 
-void AudioPlayout::finishStream(int stream) {
-    streams_.erase(stream);
-    emit streamFinished(stream);
-}
-
 void AudioPlayout::failStreams(const QString& description, int stream) {
     std::vector<int> failed;
     for (const auto& [s, record] : streams_)

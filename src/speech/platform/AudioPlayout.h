@@ -87,9 +87,8 @@ private:
     void closeSink();
     qint64 processedBytes() const;
     bool stalled();
-    void finishStream(int stream);
-    // Ends the stream `stream` (every stream when -1) with an error; false when a handler
-    // changed the playout meanwhile.
+    // Ends the stream `stream` (every stream when -1) with an error: StreamError for the first,
+    // then EndStream for each, until a handler speaks anew or purges.
     void failStreams(const QString& description, int stream = -1);
     void assertThread() const;
 

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
-#include <optional>
 
 namespace vd::speech::platform {
 
@@ -35,18 +34,6 @@ std::vector<ObjectTokenPtr> tokensFor(const VoiceOptions& options) {
 detail::OutputFormat outputFormat(int type) {
     const auto pcm = SpAudioFormat::pcmOf(type);
     return {pcm.sampleRate, pcm.bitsPerSample, pcm.channels};
-}
-
-// The refusal of a format by an output, the same wherever a format meets an output.
-void checkFormatSupported(const QString& outputDescription, int type) {
-    const detail::OutputFormat f = outputFormat(type);
-    const bool supported = f.sampleRate >= 8000 && f.sampleRate <= 48000 &&
-                           (f.bitsPerSample == 8 || f.bitsPerSample == 16) &&
-                           (f.channels == 1 || f.channels == 2);
-    if (!supported)
-        throw SpeechError(errors::kUnsupportedFormat,
-                          QStringLiteral("The audio output \"%1\" does not support the format %2")
-                              .arg(outputDescription, SpAudioFormat::nameOf(type)));
 }
 
 bool startsWithTag(const QString& text) {
@@ -203,8 +190,9 @@ void SpVoice::SetAudioOutput(const ObjectTokenPtr& token) {
         output_ = nullptr;
         return;
     }
-    const AudioDevice device = resolveDevice(token);
-    checkFormatSupported(token->GetDescription(), appliedType_);
+    // The sound server converts every one of the format types: only the output's presence is
+    // checked.
+    resolveDevice(token);
     output_ = token;
 }
 
@@ -214,23 +202,12 @@ void SpVoice::SetAudioOutputStream(const SpAudioStreamPtr& stream) {
     int type = stream->Format().Type();
     if (allowFormatChange_)
         type = SAFT22kHz16BitMono; // the engine's own format
-    try {
-        if (!SpAudioFormat::isValidType(type))
-            throw SpeechError(errors::kUnsupportedFormat,
-                              QStringLiteral("%1 is not an audio format type").arg(type));
-        std::optional<AudioDevice> device;
-        try {
-            device = resolveDevice(output_);
-        } catch (const SpeechError&) {
-            // No output to check against: the format is checked when an output is set.
-        }
-        if (device)
-            checkFormatSupported(device->description, type);
-    } catch (const SpeechError&) {
+    if (!SpAudioFormat::isValidType(type)) {
         // The voice keeps its format, and so does its stream object.
         if (stream == stream_)
             stream_->Format().SetType(appliedType_);
-        throw;
+        throw SpeechError(errors::kUnsupportedFormat,
+                          QStringLiteral("%1 is not an audio format type").arg(type));
     }
     stream->Format().SetType(type);
     stream_ = stream;
@@ -328,8 +305,8 @@ void SpVoice::setAudioTap(AudioTap tap) {
 }
 
 void SpVoice::purge() {
+    // The playout reports each purged stream finished, which ends the waits on it.
     playout_->purge(lastStream_);
-    endSyncWaits();
 }
 
 void SpVoice::endSyncWaits() {
