@@ -13,10 +13,8 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QWebEnginePage>
-#include <QWebEngineScript>
 #include <QWebEngineView>
 #include <QWidget>
-#include <memory>
 
 namespace vd::pane {
 
@@ -130,11 +128,8 @@ PaneRead readPaneText(WebBrowserEx& pane, PaneCopy what, const std::function<boo
                 &pane, Qt::Key_C, Qt::ControlModifier, [] { return true; }, 0);
             if (stop() || !page)
                 return false;
-            // The answer may come after this wait gave up: it must not write into this frame.
-            auto processed = std::make_shared<bool>(false);
-            page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
-                                [processed](const QVariant&) { *processed = true; });
-            vd::waitUntil([&] { return *processed || stop(); }, limitMs);
+            // The page's answer comes after it has handled the keystroke.
+            pane.pageAnswers(limitMs, stop);
             return clipboardChanged;
         }
         return sendKeystrokeAndWait(

@@ -117,12 +117,13 @@ void PanePage::probe(const std::shared_ptr<bool>& answered) {
                   [answered](const QVariant&) { *answered = true; });
 }
 
-bool PanePage::answers(int timeoutMs) {
+bool PanePage::answers(int timeoutMs, const std::function<bool()>& giveUp) {
     // Shared with the callback: an answer that comes after the wait gave up must not write
     // into this call's finished frame.
     auto answered = std::make_shared<bool>(false);
     probe(answered);
-    return vd::waitUntil([answered] { return *answered; }, timeoutMs);
+    vd::waitUntil([&] { return *answered || (giveUp && giveUp()); }, timeoutMs);
+    return *answered;
 }
 
 bool PanePage::replaceRenderer(std::function<void()> then) {

@@ -44,8 +44,9 @@ public:
     void loadDocument(const QUrl& url);
 
     // True when a trivial script of the pane's own answers within `timeoutMs` (false for a page
-    // stuck in a script). Lets events run while it waits.
-    bool answers(int timeoutMs);
+    // stuck in a script). Lets events run while it waits; stops waiting early, with false, once
+    // `giveUp` holds.
+    bool answers(int timeoutMs, const std::function<bool()>& giveUp = {});
     // Asks the page's renderer for a trivial answer without waiting: `answered` becomes true
     // when it comes.
     void probe(const std::shared_ptr<bool>& answered);

@@ -303,8 +303,8 @@ QUrl WebBrowserEx::searchPageUrl() {
     return QUrl::fromLocalFile(vd::dataDir() + QStringLiteral("pane/search.html"));
 }
 
-bool WebBrowserEx::pageAnswers(int timeoutMs) {
-    return page_->answers(timeoutMs);
+bool WebBrowserEx::pageAnswers(int timeoutMs, const std::function<bool()>& giveUp) {
+    return page_->answers(timeoutMs, giveUp);
 }
 
 void WebBrowserEx::setSaveFileChooser(std::function<QString(const QString&)> chooser) {

@@ -121,8 +121,9 @@ public:
 
     // True when the page's renderer runs scripts again within `timeoutMs`: a trivial script of
     // the pane's own (in the script world the page cannot see) answers. False for a page stuck
-    // in an endless loop. Lets events run while it waits.
-    bool pageAnswers(int timeoutMs);
+    // in an endless loop. Lets events run while it waits; stops waiting early, with false, once
+    // `giveUp` holds.
+    bool pageAnswers(int timeoutMs, const std::function<bool()>& giveUp = {});
 
     // Replaces the save dialog (tests): returns the chosen path, empty for none.
     void setSaveFileChooser(std::function<QString(const QString& suggestedPath)> chooser);
