@@ -5,6 +5,11 @@
 #include "app/MainTextBox.h"
 #include "app/MonitorWindow.h"
 #include "app/SplashWindow.h"
+#include "browser/FileBrowser.h"
+#include "browser/FolderTreeWidget.h"
+#include "browser/shell/ContextMenu.h"
+#include "browser/shell/IconCache.h"
+#include "browser/shell/ShellFolder.h"
 #include "common/DataDir.h"
 #include "common/ErrorText.h"
 #include "common/MessageBoxes.h"
@@ -78,6 +83,8 @@ Form1::Form1(VoiceFactory createVoice, QWidget* parent)
 }
 
 Form1::~Form1() {
+    browser::shell::setOpenInPaneHandler({});
+    fileBrowser_.reset();
     if (playback_)
         playback_->releaseVoice();
     delete form2_.data();
@@ -148,6 +155,15 @@ void Form1::createControls() {
     PropertyStore paneStore;
     paneStore.write(QStringLiteral("PopupWindowAllowed"), false, true);
     wb_->ReadProperties(paneStore, true);
+
+    // The folder tree; the file browser fills it at load.
+    treeView1_ = new browser::FolderTreeWidget(this);
+    treeView1_->setObjectName(QStringLiteral("TreeView1"));
+    fileBrowser_ = std::make_unique<browser::FileBrowser>(treeView1_);
+    browser::shell::setOpenInPaneHandler([this](const QByteArray& path) {
+        if (!commandsBlocked())
+            wb_->Navigate(browser::shell::fileUrl(path).toString());
+    });
 
     // The open dialog keeps its settings (folder, filter) from one use to the next.
     comDlg_ = new QFileDialog(this);
@@ -343,8 +359,12 @@ bool Form1::load() {
     start_->show();
     // 5. Hourglass.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // 6. The icon cache is ready before the browser asks it for icons.
+    browser::shell::FileIconInit(true);
     // 7. No window icon.
     setWindowIcon(QIcon());
+    // 8. The file browser: the folder tree from the Desktop.
+    fileBrowser_->OpenFileBrowser();
     // 9. Default pointer again.
     QGuiApplication::restoreOverrideCursor();
     // 10. The monitor window exists, topmost and hidden.
@@ -507,6 +527,8 @@ void Form1::unload() {
     // 1. Hourglass. 2. Hide the main window.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     hide();
+    // 3. The file browser closes: every node's data is freed.
+    fileBrowser_->CloseFileBrowser();
     // 4. Default pointer again.
     QGuiApplication::restoreOverrideCursor();
     // 5. The pane's keyboard listener goes before the window is torn down.
@@ -524,9 +546,11 @@ void Form1::closeEvent(QCloseEvent* event) {
 }
 
 void Form1::layoutPane() {
-    // The pane takes its share of the window: from 38 % of the width and 18 % of the height,
-    // 61 % wide and 70 % high.
+    // The tree and the pane take their shares of the window: the tree from 1 % of the width
+    // and 18 % of the height, 17 % wide; the pane from 38 %, 61 % wide; both 70 % high.
     const QSize s = size();
+    treeView1_->setGeometry(s.width() * 1 / 100, s.height() * 18 / 100, s.width() * 17 / 100,
+                            s.height() * 70 / 100);
     wb_->setGeometry(s.width() * 38 / 100, s.height() * 18 / 100, s.width() * 61 / 100,
                      s.height() * 70 / 100);
 }

@@ -24,6 +24,10 @@ class Form2;
 namespace vd::pane {
 class WebBrowserEx;
 }
+namespace vd::browser {
+class FileBrowser;
+class FolderTreeWidget;
+} // namespace vd::browser
 
 namespace vd::app {
 
@@ -83,6 +87,9 @@ public:
 
     // The document pane and the open dialog (kept for the window's life).
     pane::WebBrowserEx* WB() const { return wb_; }
+    // The file browser: the folder tree.
+    browser::FolderTreeWidget* TreeView1() const { return treeView1_; }
+    browser::FileBrowser* fileBrowser() const { return fileBrowser_.get(); }
     QFileDialog* ComDlg() const { return comDlg_; }
 
     // Program state.
@@ -178,6 +185,8 @@ private:
     skin::tavSlider* rateSldr_ = nullptr;
     skin::tavSlider* volumeSldr_ = nullptr;
     pane::WebBrowserEx* wb_ = nullptr;
+    browser::FolderTreeWidget* treeView1_ = nullptr;
+    std::unique_ptr<browser::FileBrowser> fileBrowser_;
     QFileDialog* comDlg_ = nullptr;
     QPointer<SplashWindow> start_;
     QPointer<MonitorWindow> form3_;

@@ -19,6 +19,7 @@ public:
             boxes.push_back(r);
             if (onBox)
                 onBox(r);
+            return answer;
         });
     }
     ~MessageRecorder() { vd::setMessageBoxHandler({}); }
@@ -32,6 +33,8 @@ public:
         return false;
     }
     std::vector<vd::MessageBoxRequest> boxes;
+    // The answer given to questions (Yes when true).
+    bool answer = false;
     // Runs when a box is recorded, while the code that raised it waits (as it would on a
     // real box): a test can look at the program's state at that moment.
     std::function<void(const vd::MessageBoxRequest&)> onBox;

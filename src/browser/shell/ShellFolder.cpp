@@ -1,0 +1,697 @@
+#include "browser/shell/ShellFolder.h"
+
+#include "browser/shell/ShellErrors.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QSet>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vd::browser::shell {
+
+namespace {
+
+// Entries looked at to answer "has subfolders" before answering yes without looking further.
+constexpr int kSubfolderScanLimit = 512;
+
+QByteArray homePath() {
+    return QFile::encodeName(QDir::homePath());
+}
+
+QByteArray joinPath(const QByteArray& base, const QByteArray& name) {
+    if (base.isEmpty())
+        return {};
+    return base.endsWith('/') ? base + name : base + '/' + name;
+}
+
+// The path of the list's first item seen from the Desktop.
+QByteArray topLevelPath(ConstPidl item) {
+    switch (PidlKind(item)) {
+    case ItemKind::Home:
+        return homePath();
+    case ItemKind::FileSystem:
+        return QByteArrayLiteral("/");
+    case ItemKind::Volume: {
+        const QByteArray mount = PidlPayload(item);
+        return mount.startsWith('/') ? mount : QByteArray();
+    }
+    case ItemKind::Entry: {
+        const QByteArray name = PidlPayload(item);
+        return isEntryName(name) ? joinPath(desktopDirectory(), name) : QByteArray();
+    }
+    case ItemKind::Invalid:
+        break;
+    }
+    return {};
+}
+
+// Appends the entries of `list` to `base`; empty when an item is not an entry.
+QByteArray appendEntries(QByteArray path, ConstPidl list) {
+    for (ConstPidl p = list; p && PidlItemSize(p) != 0; p = PidlNextItem(p)) {
+        if (PidlKind(p) != ItemKind::Entry)
+            return {};
+        const QByteArray name = PidlPayload(p);
+        if (!isEntryName(name))
+            return {};
+        path = joinPath(path, name);
+    }
+    return path;
+}
+
+QCollator& nameCollator() {
+    static QCollator collator = [] {
+        QCollator c;
+        c.setNumericMode(true);
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
+}
+
+const QSet<QByteArray>& pseudoFileSystems() {
+    static const QSet<QByteArray> types = {
+        "proc",        "sysfs",           "tmpfs",      "devtmpfs", "devpts",    "overlay",
+        "squashfs",    "cgroup",          "cgroup2",    "mqueue",   "debugfs",   "tracefs",
+        "securityfs",  "pstore",          "bpf",        "configfs", "fusectl",   "hugetlbfs",
+        "autofs",      "binfmt_misc",     "efivarfs",   "ramfs",    "nsfs",      "rpc_pipefs",
+        "fuse.portal", "fuse.gvfsd-fuse", "fuse.lxcfs", "nfsd",     "selinuxfs", "none"};
+    return types;
+}
+
+struct MountTable {
+    QList<QStorageInfo> volumes;
+    QSet<QByteArray> networkMounts;
+};
+
+// Read when the Desktop is listed (and at first use), not for every item.
+MountTable& mountTable() {
+    static MountTable table;
+    return table;
+}
+
+void refreshMountTable() {
+    MountTable fresh;
+    for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
+        const QByteArray mount = QFile::encodeName(v.rootPath());
+        if (isNetworkFileSystem(v.fileSystemType()))
+            fresh.networkMounts.insert(mount);
+        if (v.isValid() && isUserVolume(v.fileSystemType(), mount, v.device()))
+            fresh.volumes << v;
+    }
+    mountTable() = std::move(fresh);
+}
+
+const MountTable& mounts() {
+    static bool read = false;
+    if (!read) {
+        read = true;
+        refreshMountTable();
+    }
+    return mountTable();
+}
+
+bool statFolder(const QByteArray& path) {
+    struct stat st;
+    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// True when the folder has a subfolder among the first entries looked at, when it has more
+// entries than are looked at, or when it cannot be read (its expansion then says why).
+bool hasSubfolder(const QByteArray& path) {
+    DIR* dir = ::opendir(path.constData());
+    if (!dir)
+        return true;
+    bool found = false;
+    int seen = 0;
+    while (dirent* e = ::readdir(dir)) {
+        const char* n = e->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+            continue;
+        if (++seen > kSubfolderScanLimit) {
+            found = true;
+            break;
+        }
+        if (e->d_type == DT_DIR) {
+            found = true;
+            break;
+        }
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            struct stat st;
+            if (::fstatat(::dirfd(dir), n, &st, 0) == 0 && S_ISDIR(st.st_mode)) {
+                found = true;
+                break;
+            }
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+int rankOf(ItemKind kind) {
+    switch (kind) {
+    case ItemKind::Home:
+        return 0;
+    case ItemKind::Entry:
+        return 1;
+    case ItemKind::FileSystem:
+        return 2;
+    case ItemKind::Volume:
+        return 3;
+    case ItemKind::Invalid:
+        break;
+    }
+    return 4;
+}
+
+template <typename T> int threeWay(const T& a, const T& b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+HResult comparisonResult(int r) {
+    return HResult(quint16(qint16(r < 0 ? -1 : (r > 0 ? 1 : 0))));
+}
+
+QByteArray firstItemBytes(ConstPidl item) {
+    return QByteArray(reinterpret_cast<const char*>(item), PidlItemSize(item));
+}
+
+QString volumeLabel(const QByteArray& mount) {
+    const QStorageInfo info(QFile::decodeName(mount));
+    if (!info.name().isEmpty())
+        return info.name();
+    const QByteArray last = mount.mid(mount.lastIndexOf('/') + 1);
+    return last.isEmpty() ? pathText(mount) : pathText(last);
+}
+
+} // namespace
+
+// Enumerates a directory as it is read.
+class DirectoryEnum final : public EnumIdList {
+public:
+    DirectoryEnum(ShellFolderPtr folder, DIR* dir, quint32 flags)
+        : folder_(std::move(folder)), dir_(dir), flags_(flags) {}
+    ~DirectoryEnum() override { ::closedir(dir_); }
+
+    HResult Next(Pidl& item) override {
+        item = nullptr;
+        for (;;) {
+            errno = 0;
+            dirent* e = ::readdir(dir_);
+            if (!e)
+                return errno ? hresultFromErrno(errno) : S_FALSE;
+            const char* n = e->d_name;
+            if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+                continue;
+            if (n[0] == '.' && !(flags_ & SHCONTF_INCLUDEHIDDEN))
+                continue;
+            bool folder = e->d_type == DT_DIR;
+            const bool link = e->d_type == DT_LNK;
+            if (link || e->d_type == DT_UNKNOWN) {
+                struct stat st;
+                folder = ::fstatat(::dirfd(dir_), n, &st, 0) == 0 && S_ISDIR(st.st_mode);
+            }
+            if (!(flags_ & (folder ? SHCONTF_FOLDERS : SHCONTF_NONFOLDERS)))
+                continue;
+            item = PidlMakeItem(ItemKind::Entry, QByteArray(n));
+            if (!item)
+                continue; // refused by the allocator: skip the item
+            folder_->noteEnumerated(item, folder, link);
+            return S_OK;
+        }
+    }
+
+private:
+    ShellFolderPtr folder_;
+    DIR* dir_;
+    quint32 flags_;
+};
+
+// The Desktop's items, gathered when its enumeration starts.
+class DesktopEnum final : public EnumIdList {
+public:
+    DesktopEnum(ShellFolderPtr folder, quint32 flags) : folder_(std::move(folder)) {
+        const bool folders = flags & SHCONTF_FOLDERS;
+        if (folders)
+            add(ItemKind::Home, {}, true);
+        const QByteArray desktop = desktopDirectory();
+        if (!desktop.isEmpty()) {
+            if (DIR* dir = ::opendir(desktop.constData())) {
+                while (dirent* e = ::readdir(dir)) {
+                    const char* n = e->d_name;
+                    if (n[0] == '.' && !(flags & SHCONTF_INCLUDEHIDDEN))
+                        continue;
+                    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+                        continue;
+                    struct stat st;
+                    const bool folder =
+                        ::fstatat(::dirfd(dir), n, &st, 0) == 0 && S_ISDIR(st.st_mode);
+                    if (flags & (folder ? SHCONTF_FOLDERS : SHCONTF_NONFOLDERS))
+                        add(ItemKind::Entry, QByteArray(n), folder, e->d_type == DT_LNK);
+                }
+                ::closedir(dir);
+            }
+        }
+        if (folders) {
+            add(ItemKind::FileSystem, {}, true);
+            refreshMountTable();
+            for (const QStorageInfo& v : mountTable().volumes)
+                add(ItemKind::Volume, QFile::encodeName(v.rootPath()), true);
+        }
+    }
+    ~DesktopEnum() override {
+        for (Pidl& p : items_)
+            PidlFree(p);
+    }
+    HResult Next(Pidl& item) override {
+        item = nullptr;
+        if (next_ >= items_.size())
+            return S_FALSE;
+        item = items_[next_];
+        items_[next_++] = nullptr;
+        return S_OK;
+    }
+
+private:
+    void add(ItemKind kind, const QByteArray& payload, bool folder, bool link = false) {
+        Pidl item = PidlMakeItem(kind, payload);
+        if (!item)
+            return;
+        folder_->noteEnumerated(item, folder, link);
+        items_.push_back(item);
+    }
+    ShellFolderPtr folder_;
+    std::vector<Pidl> items_;
+    std::size_t next_ = 0;
+};
+
+QByteArray PidlToPath(ConstPidl pidlFQ) {
+    if (!pidlFQ || PidlTotalSize(pidlFQ) == 0)
+        return {};
+    if (PidlIsDesktop(pidlFQ))
+        return desktopDirectory();
+    const QByteArray base = topLevelPath(pidlFQ);
+    if (base.isEmpty())
+        return {};
+    return appendEntries(base, PidlNextItem(pidlFQ));
+}
+
+Pidl PidlFromPath(const QByteArray& path) {
+    if (!path.startsWith('/'))
+        return nullptr;
+    const QByteArray home = homePath();
+    const bool underHome = home.size() > 1 && path.startsWith(home + '/');
+    Pidl list = PidlMakeItem(underHome ? ItemKind::Home : ItemKind::FileSystem);
+    const QByteArray rest = underHome ? path.mid(home.size() + 1) : path.mid(1);
+    for (const QByteArray& name : rest.split('/')) {
+        if (!list)
+            return nullptr;
+        if (name.isEmpty())
+            continue; // "//" and a trailing slash
+        if (!isEntryName(name)) {
+            PidlFree(list);
+            return nullptr;
+        }
+        Pidl item = PidlMakeItem(ItemKind::Entry, name);
+        if (!item) {
+            PidlFree(list);
+            return nullptr;
+        }
+        Pidl joined = PidlJoin(list, item, true, true);
+        if (!joined) {
+            PidlFree(list);
+            PidlFree(item);
+            return nullptr;
+        }
+        list = joined;
+    }
+    return list;
+}
+
+QString pathText(const QByteArray& path) {
+    return QFile::decodeName(path);
+}
+
+bool pathIsText(const QByteArray& path) {
+    return QFile::encodeName(QFile::decodeName(path)) == path;
+}
+
+QUrl fileUrl(const QByteArray& path) {
+    return QUrl::fromEncoded(QByteArrayLiteral("file://") + path.toPercentEncoding("/"));
+}
+
+QByteArray desktopDirectory() {
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (desktop.isEmpty() || !QFileInfo(desktop).isDir())
+        return {};
+    if (QDir(desktop).canonicalPath() == QDir(QDir::homePath()).canonicalPath())
+        return {};
+    return QFile::encodeName(desktop);
+}
+
+bool isNetworkFileSystem(const QByteArray& fsType) {
+    static const QSet<QByteArray> network = {"nfs",   "nfs4",       "cifs",      "smb3",
+                                             "smbfs", "fuse.sshfs", "afs",       "ncpfs",
+                                             "9p",    "ceph",       "glusterfs", "davfs"};
+    return network.contains(fsType);
+}
+
+bool isUserVolume(const QByteArray& fsType, const QByteArray& mountPoint,
+                  const QByteArray& device) {
+    if (mountPoint.isEmpty() || mountPoint == "/" || pseudoFileSystems().contains(fsType))
+        return false;
+    if (isNetworkFileSystem(fsType))
+        return true;
+    if (!device.startsWith("/dev/"))
+        return false;
+    static const QByteArray systemPlaces[] = {"/proc", "/sys",  "/dev",     "/run",
+                                              "/boot", "/snap", "/var/lib", "/efi"};
+    const bool removableMedia = mountPoint.startsWith("/run/media/");
+    for (const QByteArray& place : systemPlaces)
+        if (!removableMedia && (mountPoint == place || mountPoint.startsWith(place + '/')))
+            return false;
+    return true;
+}
+
+ShellFolder::ShellFolder(Kind kind, Pidl pidl, QByteArray path, HResult bindResult)
+    : kind_(kind), pidl_(pidl), path_(std::move(path)), bindResult_(bindResult) {}
+
+ShellFolder::~ShellFolder() = default;
+
+ShellFolderPtr ShellFolder::makeFailed(HResult why) {
+    return ShellFolderPtr(new ShellFolder(Kind::Failed, PidlAlloc(2), {}, why));
+}
+
+ShellFolderPtr ShellFolder::makeDesktop() {
+    Pidl empty = PidlAlloc(2);
+    return ShellFolderPtr(new ShellFolder(Kind::Desktop, empty, {}, S_OK));
+}
+
+QByteArray ShellFolder::childPath(ConstPidl pidlRel) const {
+    if (!pidlRel || PidlTotalSize(pidlRel) == 0)
+        return {};
+    if (kind_ == Kind::Desktop)
+        return PidlToPath(pidlRel);
+    if (kind_ == Kind::Failed || PidlIsDesktop(pidlRel))
+        return kind_ == Kind::Failed ? QByteArray() : path_;
+    return appendEntries(path_, pidlRel);
+}
+
+HResult ShellFolder::EnumObjects(quint32 flags, std::unique_ptr<EnumIdList>& enumerator) {
+    enumerator.reset();
+    switch (kind_) {
+    case Kind::Failed:
+        return bindResult_;
+    case Kind::Desktop:
+        enumerator = std::make_unique<DesktopEnum>(shared_from_this(), flags);
+        return S_OK;
+    case Kind::Directory:
+        break;
+    }
+    DIR* dir = ::opendir(path_.constData());
+    if (!dir)
+        return hresultFromErrno(errno);
+    enumerator = std::make_unique<DirectoryEnum>(shared_from_this(), dir, flags);
+    return S_OK;
+}
+
+void ShellFolder::noteEnumerated(ConstPidl item, bool folder, bool link) {
+    ItemInfo& i = info_[firstItemBytes(item)];
+    i.folder = folder;
+    i.link = link;
+}
+
+ShellFolder::ItemInfo& ShellFolder::info(ConstPidl item) {
+    ItemInfo& i = info_[firstItemBytes(item)];
+    if (i.statted)
+        return i;
+    i.statted = true;
+    if (PidlKind(item) != ItemKind::Entry) {
+        i.exists = PidlKind(item) != ItemKind::Invalid;
+        i.folder = i.exists;
+        return i;
+    }
+    Pidl one = PidlItemAt(item, 1);
+    const QByteArray path = childPath(one);
+    PidlFree(one);
+    struct stat st;
+    if (path.isEmpty() || ::lstat(path.constData(), &st) != 0)
+        return i;
+    i.exists = true;
+    i.link = S_ISLNK(st.st_mode);
+    if (i.link && ::stat(path.constData(), &st) != 0) {
+        i.folder = false; // dangling, or a loop of links
+        return i;
+    }
+    i.folder = S_ISDIR(st.st_mode);
+    i.size = i.folder ? 0 : qint64(st.st_size);
+    i.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return i;
+}
+
+HResult ShellFolder::GetAttributesOf(ConstPidl pidlRel, quint32& attributes) {
+    const quint32 asked = attributes;
+    attributes = 0;
+    if (kind_ == Kind::Failed)
+        return bindResult_;
+    const QByteArray path = childPath(pidlRel);
+    if (path.isEmpty() && !(isDesktop() && PidlIsDesktop(pidlRel)))
+        return E_INVALIDARG;
+    quint32 found = 0;
+    const ItemKind kind = PidlKind(PidlLastItem(pidlRel));
+    bool folder = false;
+    if (kind == ItemKind::Entry) {
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0)
+            return hresultFromErrno(errno);
+        if (S_ISLNK(st.st_mode))
+            found |= SFGAO_LINK;
+        folder = S_ISDIR(st.st_mode) || (S_ISLNK(st.st_mode) && statFolder(path));
+    } else {
+        folder = true;
+        if (!path.isEmpty() && !statFolder(path))
+            return hresultFromErrno(errno ? errno : ENOENT);
+    }
+    if (!path.isEmpty())
+        found |= SFGAO_FILESYSTEM;
+    if (folder) {
+        found |= SFGAO_FOLDER;
+        if ((asked & SFGAO_HASSUBFOLDER) && (path.isEmpty() || hasSubfolder(path)))
+            found |= SFGAO_HASSUBFOLDER;
+        if ((asked & SFGAO_SHARE) && mounts().networkMounts.contains(path))
+            found |= SFGAO_SHARE;
+    }
+    attributes = found & asked;
+    return S_OK;
+}
+
+HResult ShellFolder::GetDisplayNameOf(ConstPidl pidlRel, quint32, QString& name) {
+    name.clear();
+    if (!pidlRel || PidlTotalSize(pidlRel) == 0)
+        return E_INVALIDARG;
+    if (PidlIsDesktop(pidlRel)) {
+        name = QStringLiteral("Desktop");
+        return S_OK;
+    }
+    const ConstPidl last = PidlLastItem(pidlRel);
+    switch (PidlKind(last)) {
+    case ItemKind::Home:
+        name = QStringLiteral("Home");
+        return S_OK;
+    case ItemKind::FileSystem:
+        name = QStringLiteral("File System");
+        return S_OK;
+    case ItemKind::Volume:
+        name = volumeLabel(PidlPayload(last));
+        return S_OK;
+    case ItemKind::Entry: {
+        const QByteArray bytes = PidlPayload(last);
+        if (!isEntryName(bytes))
+            return E_INVALIDARG;
+        name = pathText(bytes);
+        return S_OK;
+    }
+    case ItemKind::Invalid:
+        break;
+    }
+    return E_INVALIDARG;
+}
+
+const QCollatorSortKey& ShellFolder::nameSortKey(ConstPidl item, ItemInfo& i) {
+    if (!i.sortKey) {
+        QString name;
+        GetDisplayNameOf(item, SHGDN_INFOLDER, name);
+        i.sortKey = nameCollator().sortKey(name);
+    }
+    return *i.sortKey;
+}
+
+HResult ShellFolder::CompareIDs(int column, ConstPidl pidlRel1, ConstPidl pidlRel2) {
+    const ItemKind k1 = PidlKind(pidlRel1);
+    const ItemKind k2 = PidlKind(pidlRel2);
+    if (k1 == ItemKind::Invalid || k2 == ItemKind::Invalid)
+        return E_INVALIDARG;
+    if (const int r = threeWay(rankOf(k1), rankOf(k2)))
+        return comparisonResult(r);
+    ItemInfo& a = info(pidlRel1);
+    ItemInfo& b = info(pidlRel2);
+    if (a.folder != b.folder)
+        return comparisonResult(a.folder ? -1 : 1);
+    int r = 0;
+    switch (column) {
+    case 1:
+        r = threeWay(a.size, b.size);
+        break;
+    case 2: {
+        if (!a.typeName || !b.typeName) {
+            Pidl fq1 = nullptr, fq2 = nullptr;
+            Pidl own = const_cast<Pidl>(pidl());
+            Pidl r1 = const_cast<Pidl>(pidlRel1), r2 = const_cast<Pidl>(pidlRel2);
+            fq1 = PidlJoin(own, r1, false, false);
+            fq2 = PidlJoin(own, r2, false, false);
+            if (!a.typeName)
+                a.typeName = ItemTypeName(fq1);
+            if (!b.typeName)
+                b.typeName = ItemTypeName(fq2);
+            PidlFree(fq1);
+            PidlFree(fq2);
+        }
+        r = nameCollator().compare(*a.typeName, *b.typeName);
+        break;
+    }
+    case 3:
+        r = threeWay(a.modified, b.modified);
+        break;
+    default:
+        break;
+    }
+    if (r == 0) {
+        // Sort keys are made once per item, so a sort costs one collation per name.
+        r = nameSortKey(pidlRel1, a).compare(nameSortKey(pidlRel2, b));
+    }
+    if (r == 0)
+        r = threeWay(firstItemBytes(pidlRel1), firstItemBytes(pidlRel2));
+    if (r == 0) {
+        // The same first item: the rest of the lists decide.
+        const ConstPidl n1 = PidlNextItem(pidlRel1), n2 = PidlNextItem(pidlRel2);
+        const bool more1 = n1 && PidlItemSize(n1), more2 = n2 && PidlItemSize(n2);
+        if (more1 != more2)
+            r = more1 ? 1 : -1;
+        else if (more1)
+            r = threeWay(QByteArray(reinterpret_cast<const char*>(n1), PidlTotalSize(n1)),
+                         QByteArray(reinterpret_cast<const char*>(n2), PidlTotalSize(n2)));
+    }
+    return comparisonResult(r);
+}
+
+HResult ShellFolder::BindToObject(ConstPidl pidlRel, ShellFolderPtr& folder) {
+    folder.reset();
+    if (kind_ == Kind::Failed)
+        return bindResult_;
+    if (!pidlRel || PidlTotalSize(pidlRel) == 0)
+        return E_INVALIDARG;
+    Pidl own = const_cast<Pidl>(pidl());
+    Pidl rel = const_cast<Pidl>(pidlRel);
+    Pidl fq = PidlJoin(own, rel, false, false);
+    if (!fq)
+        return E_OUTOFMEMORY;
+    if (PidlIsDesktop(fq)) {
+        PidlFree(fq);
+        folder = DesktopFolder();
+        return S_OK;
+    }
+    const QByteArray path = childPath(pidlRel);
+    HResult result = S_OK;
+    struct stat st;
+    if (path.isEmpty())
+        result = E_INVALIDARG;
+    else if (::stat(path.constData(), &st) != 0)
+        result = hresultFromErrno(errno);
+    else if (!S_ISDIR(st.st_mode))
+        result = hresultFromErrno(ENOTDIR);
+    folder = ShellFolderPtr(
+        new ShellFolder(result == S_OK ? Kind::Directory : Kind::Failed, fq, path, result));
+    return result;
+}
+
+ShellFolderPtr DesktopFolder() {
+    static const ShellFolderPtr desktop = ShellFolder::makeDesktop();
+    return desktop;
+}
+
+ShellFolderPtr BindFolder(const ShellFolderPtr& folder, ConstPidl pidlRel) {
+    ShellFolderPtr bound;
+    folder->BindToObject(pidlRel, bound);
+    if (!bound) {
+        // Not even a failed folder could be made (no memory, a malformed list): a folder
+        // that says so.
+        bound =
+            ShellFolder::makeFailed(folder->bindResult() < 0 ? folder->bindResult() : E_INVALIDARG);
+    }
+    return bound;
+}
+
+ShellFolderPtr BindParentFolder(ConstPidl pidlFQ, bool returnDesktop) {
+    Pidl fq = const_cast<Pidl>(pidlFQ);
+    Pidl parent = PidlParent(fq, returnDesktop, false);
+    if (!parent)
+        return nullptr;
+    ShellFolderPtr folder = BindFolder(DesktopFolder(), parent);
+    PidlFree(parent);
+    return folder;
+}
+
+QString ItemDisplayName(const ShellFolderPtr& folder, ConstPidl pidlRel, quint32 flags) {
+    QString name;
+    if (!folder)
+        return name;
+    const HResult r = folder->GetDisplayNameOf(pidlRel, flags, name);
+    if (!CheckHResult(r))
+        return {};
+    return name;
+}
+
+QString ItemTypeName(ConstPidl pidlFQ) {
+    static QMimeDatabase db;
+    const ItemKind kind = PidlKind(PidlLastItem(pidlFQ));
+    if (PidlIsDesktop(pidlFQ) || kind == ItemKind::Home || kind == ItemKind::FileSystem)
+        return db.mimeTypeForName(QStringLiteral("inode/directory")).comment();
+    if (kind == ItemKind::Volume)
+        return db.mimeTypeForName(QStringLiteral("inode/mount-point")).comment();
+    const QByteArray path = PidlToPath(pidlFQ);
+    struct stat st;
+    if (path.isEmpty())
+        return {};
+    if (::stat(path.constData(), &st) != 0) {
+        if (::lstat(path.constData(), &st) == 0)
+            return db.mimeTypeForName(QStringLiteral("inode/symlink")).comment();
+        return {};
+    }
+    const char* special = nullptr;
+    if (S_ISDIR(st.st_mode))
+        special = "inode/directory";
+    else if (S_ISFIFO(st.st_mode))
+        special = "inode/fifo";
+    else if (S_ISCHR(st.st_mode))
+        special = "inode/chardevice";
+    else if (S_ISBLK(st.st_mode))
+        special = "inode/blockdevice";
+    else if (S_ISSOCK(st.st_mode))
+        special = "inode/socket";
+    if (special)
+        return db.mimeTypeForName(QString::fromLatin1(special)).comment();
+    // Only a regular file is opened to look at its contents, and only under its own name.
+    if (pathIsText(path))
+        return db.mimeTypeForFile(pathText(path)).comment();
+    return db.mimeTypeForFile(pathText(path), QMimeDatabase::MatchExtension).comment();
+}
+
+} // namespace vd::browser::shell

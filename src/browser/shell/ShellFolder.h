@@ -1,0 +1,138 @@
+#pragma once
+
+// Folders of the namespace: the virtual Desktop at the root (Home, the desktop folder's
+// entries, the file system, mounted volumes) and the file system's directories below it.
+// Paths are raw bytes, as the file system stores names, so that names that are not valid
+// UTF-8 still lead to the right file.
+
+#include "browser/shell/Pidl.h"
+#include "browser/shell/ShellTypes.h"
+
+#include <QByteArray>
+#include <QCollatorSortKey>
+#include <QHash>
+#include <QString>
+#include <QUrl>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+namespace vd::browser::shell {
+
+class ShellFolder;
+using ShellFolderPtr = std::shared_ptr<ShellFolder>;
+
+// The file-system path of a fully qualified list: the whole path, whatever its length. The
+// Desktop's path is the desktop folder's (empty when there is none); empty when the item has
+// no path or the list is malformed.
+QByteArray PidlToPath(ConstPidl pidlFQ);
+// A new fully qualified list for an absolute path: under the home folder through Home, else
+// through File System. Null for a relative or malformed path or when the allocator refuses.
+Pidl PidlFromPath(const QByteArray& path);
+// A path as text for showing (bytes that are not UTF-8 show as replacement characters).
+QString pathText(const QByteArray& path);
+// True when the path survives the trip to text and back, so that services that only take
+// text act on this very file.
+bool pathIsText(const QByteArray& path);
+// A file URL that keeps every byte of the path.
+QUrl fileUrl(const QByteArray& path);
+
+// The desktop folder whose entries the Desktop shows: the XDG desktop folder when it exists
+// and is not the home folder itself; empty otherwise.
+QByteArray desktopDirectory();
+// Whether a mount is a volume a user would recognise: a disk or removable medium or a network
+// share, not the root, not a pseudo file system, not the system's own mounts.
+bool isUserVolume(const QByteArray& fsType, const QByteArray& mountPoint, const QByteArray& device);
+bool isNetworkFileSystem(const QByteArray& fsType);
+
+// Walks a folder's items, one relative list at a time.
+class EnumIdList {
+public:
+    virtual ~EnumIdList() = default;
+    // S_OK with a new one-item list (the caller frees it), S_FALSE at the end, or a failure.
+    virtual HResult Next(Pidl& item) = 0;
+};
+
+class ShellFolder : public std::enable_shared_from_this<ShellFolder> {
+public:
+    ~ShellFolder();
+    ShellFolder(const ShellFolder&) = delete;
+    ShellFolder& operator=(const ShellFolder&) = delete;
+
+    bool isDesktop() const { return kind_ == Kind::Desktop; }
+    // The folder's own fully qualified list.
+    ConstPidl pidl() const { return pidl_.get(); }
+    // The folder's path; empty for the Desktop.
+    const QByteArray& path() const { return path_; }
+    // Why the folder could not be bound (a failure code), or S_OK.
+    HResult bindResult() const { return bindResult_; }
+
+    // The folder's items that `flags` (SHCONTF) asks for; a folder that cannot be read, or
+    // could not be bound, returns the failure.
+    HResult EnumObjects(quint32 flags, std::unique_ptr<EnumIdList>& enumerator);
+    // `attributes` asks for SFGAO bits and comes back with those that hold for the item.
+    // SFGAO_HASSUBFOLDER looks at a bounded number of entries: a huge folder is not read
+    // whole, and is said to have subfolders when none were found in the part looked at.
+    HResult GetAttributesOf(ConstPidl pidlRel, quint32& attributes);
+    HResult GetDisplayNameOf(ConstPidl pidlRel, quint32 flags, QString& name);
+    // Orders two items by a column (0 name, 1 size, 2 type, 3 date modified): folders before
+    // files, then the column, then names in natural, case-insensitive order. The result is in
+    // the low word of a success code (negative, zero or positive); a failure code for a
+    // malformed list.
+    HResult CompareIDs(int column, ConstPidl pidlRel1, ConstPidl pidlRel2);
+    HResult BindToObject(ConstPidl pidlRel, ShellFolderPtr& folder);
+
+    // The path of an item of this folder; empty when it has none.
+    QByteArray childPath(ConstPidl pidlRel) const;
+
+    // The Desktop, the root of the namespace.
+    static ShellFolderPtr makeDesktop();
+    // A folder that could not be bound: reading it reports `why`.
+    static ShellFolderPtr makeFailed(HResult why);
+
+private:
+    enum class Kind { Desktop, Directory, Failed };
+    struct ItemInfo {
+        bool statted = false;
+        bool exists = false;
+        bool folder = false;
+        bool link = false;
+        qint64 size = 0;
+        qint64 modified = 0;
+        std::optional<QString> typeName;
+        std::optional<QCollatorSortKey> sortKey;
+    };
+    friend class DirectoryEnum;
+    friend class DesktopEnum;
+
+    ShellFolder(Kind kind, Pidl pidl, QByteArray path, HResult bindResult);
+    ItemInfo& info(ConstPidl item);
+    void noteEnumerated(ConstPidl item, bool folder, bool link);
+    const QCollatorSortKey& nameSortKey(ConstPidl item, ItemInfo& info);
+
+    Kind kind_;
+    PidlPtr pidl_;
+    QByteArray path_;
+    HResult bindResult_;
+    // What the folder knows about its items, by item bytes: filled while enumerating, and on
+    // demand, so that sorting does not ask the file system again for every comparison.
+    struct BytesHash {
+        std::size_t operator()(const QByteArray& b) const { return qHash(b); }
+    };
+    // Node-based, so that references to entries stay valid while others are added.
+    std::unordered_map<QByteArray, ItemInfo, BytesHash> info_;
+};
+
+// The Desktop folder, made once.
+ShellFolderPtr DesktopFolder();
+// The folder of an item relative to `folder`. An item that cannot be bound gives a folder
+// that reports the failure when it is read, never some other folder's contents.
+ShellFolderPtr BindFolder(const ShellFolderPtr& folder, ConstPidl pidlRel);
+// The folder that contains the item; null only when no parent list could be made.
+ShellFolderPtr BindParentFolder(ConstPidl pidlFQ, bool returnDesktop = true);
+// The item's display name in its folder; empty when that fails (the failure is shown).
+QString ItemDisplayName(const ShellFolderPtr& folder, ConstPidl pidlRel, quint32 flags);
+// The item's type, as the desktop names it ("PDF document", "folder"); empty on failure.
+QString ItemTypeName(ConstPidl pidlFQ);
+
+} // namespace vd::browser::shell
