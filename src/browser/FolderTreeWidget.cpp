@@ -139,12 +139,20 @@ void FolderTreeWidget::sortChildren(QTreeWidgetItem* parent,
                                     const std::function<int(qint64, qint64)>& compare) {
     if (!parent || parent->childCount() < 2)
         return;
-    QList<QTreeWidgetItem*> children = parent->takeChildren();
-    std::stable_sort(children.begin(), children.end(),
-                     [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-                         return compare(itemParam(a), itemParam(b)) < 0;
-                     });
-    parent->addChildren(children);
+    const QList<QTreeWidgetItem*> children = parent->takeChildren();
+    // Each node's key is read once, not at every comparison.
+    std::vector<std::pair<qint64, QTreeWidgetItem*>> keyed;
+    keyed.reserve(children.size());
+    for (QTreeWidgetItem* child : children)
+        keyed.emplace_back(itemParam(child), child);
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+        return compare(a.first, b.first) < 0;
+    });
+    QList<QTreeWidgetItem*> sorted;
+    sorted.reserve(children.size());
+    for (const auto& k : keyed)
+        sorted << k.second;
+    parent->addChildren(sorted);
 }
 
 qintptr FolderTreeWidget::notify(ControlNotifyEvent& notification) {
@@ -173,11 +181,11 @@ void FolderTreeWidget::contextMenuEvent(QContextMenuEvent* event) {
     // From the keyboard (the menu key), the menu belongs to the selected node.
     if (event->reason() == QContextMenuEvent::Keyboard && currentItem())
         n.point = viewport()->mapToGlobal(visualItemRect(currentItem()).center());
-    if (notify(n) != 0) {
-        event->accept();
-        return;
-    }
-    QTreeWidget::contextMenuEvent(event);
+    if (notify(n) == 0)
+        QTreeWidget::contextMenuEvent(event);
+    // Taken either way: an ignored event would travel from the viewport up to this control
+    // again and open a second menu.
+    event->accept();
 }
 
 } // namespace vd::browser

@@ -3,6 +3,9 @@
 #include "AppTestSupport.h"
 #include "app/MainTextBox.h"
 #include "app/MonitorWindow.h"
+#include "browser/FileBrowser.h"
+#include "browser/FolderTreeWidget.h"
+#include "browser/WindowSubclassing.h"
 #include "common/WaitFor.h"
 #include "skin/PictureButton.h"
 #include "speech/Form2.h"
@@ -12,6 +15,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QTreeWidgetItem>
 
 using namespace vd;
 using namespace vdtest;
@@ -94,8 +98,13 @@ TEST(Shutdown, ClosingRunsTheUnloadSequence) {
     QSignalSpy ended(app.form.get(), &app::Form1::ended);
     QPointer<QWidget> monitor = app.form->Form3();
     QPointer<QWidget> options = app.form->Form2();
+    browser::FolderTreeWidget* tree = app.form->TreeView1();
     app.form->close();
     EXPECT_EQ(ended.count(), 1);
+    // The file browser is closed: no node, no node data, the tree no longer subclassed.
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    EXPECT_TRUE(app.form->fileBrowser()->folderTree().FolderNodeTable().isEmpty());
+    EXPECT_FALSE(browser::HookedWindows().contains(QString::number(quintptr(tree))));
     EXPECT_FALSE(app.form->isVisible());
     EXPECT_EQ(app.form->Voice(), nullptr);
     // The monitor and the options dialog are destroyed.

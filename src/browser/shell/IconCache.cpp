@@ -92,6 +92,18 @@ QIcon ImageList::icon(int index, quint32 overlayState) const {
 }
 
 IconCache::IconCache() {
+    // The theme is chosen before the first icon is looked up, so that no index ever stands
+    // for an icon of the wrong theme.
+    const QString folder = QStringLiteral("folder");
+    if (!QIcon::hasThemeIcon(folder)) {
+        for (const char* theme : kThemes) {
+            QIcon::setThemeName(QString::fromLatin1(theme));
+            if (QIcon::hasThemeIcon(folder))
+                break;
+        }
+    }
+    if (QIcon::fallbackThemeName().isEmpty())
+        QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
     // Index 0 is the generic document, the answer for items without an icon of their own.
     indexFor(kGenericIcon);
 }
@@ -119,21 +131,6 @@ int IconCache::indexFor(const QString& iconName, const QString& fallback) {
 }
 
 void IconCache::warmUp() {
-    const QString folder = QStringLiteral("folder");
-    if (!QIcon::hasThemeIcon(folder)) {
-        for (const char* theme : kThemes) {
-            QIcon::setThemeName(QString::fromLatin1(theme));
-            if (QIcon::hasThemeIcon(folder))
-                break;
-        }
-    }
-    if (QIcon::fallbackThemeName().isEmpty())
-        QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
-    // The generic icon may have been looked up before a theme was chosen.
-    if (small_.icons_.value(0).isNull()) {
-        small_.icons_[0] = QIcon::fromTheme(kGenericIcon);
-        large_.icons_[0] = small_.icons_[0];
-    }
     for (const char* name : {"folder", "folder-open", "user-home", "user-desktop", "drive-harddisk",
                              "drive-removable-media", "folder-remote", "text-x-generic",
                              "text-html", "x-office-document"})

@@ -40,8 +40,8 @@ public:
     int indexFor(const QString& iconName, const QString& fallback = {});
     const ImageList& small() const { return small_; }
     const ImageList& large() const { return large_; }
-    // Picks an icon theme that has the icons a file browser needs (the desktop's own when it
-    // has them) and loads the icons every browser shows.
+    // Loads the icons every browser shows. (The theme, the desktop's own when it has the icons
+    // a file browser needs, else one that has them, is chosen when the cache is made.)
     void warmUp();
 
 private:

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QSet>
 #include <QStandardPaths>
@@ -69,7 +70,10 @@ QByteArray appendEntries(QByteArray path, ConstPidl list) {
 
 QCollator& nameCollator() {
     static QCollator collator = [] {
-        QCollator c;
+        // The C locale's collation knows neither numbers nor case: names are then ordered as
+        // in English, as a desktop file manager would.
+        const QLocale system;
+        QCollator c(system.language() == QLocale::C ? QLocale(QLocale::English) : system);
         c.setNumericMode(true);
         c.setCaseSensitivity(Qt::CaseInsensitive);
         return c;
@@ -425,15 +429,24 @@ HResult ShellFolder::EnumObjects(quint32 flags, std::unique_ptr<EnumIdList>& enu
 
 void ShellFolder::noteEnumerated(ConstPidl item, bool folder, bool link) {
     ItemInfo& i = info_[firstItemBytes(item)];
+    i.kindKnown = true;
+    i.exists = true;
     i.folder = folder;
     i.link = link;
 }
 
-ShellFolder::ItemInfo& ShellFolder::info(ConstPidl item) {
-    ItemInfo& i = info_[firstItemBytes(item)];
-    if (i.statted)
+ShellFolder::ItemInfo& ShellFolder::info(ConstPidl item, bool withStat) {
+    // Looked up without copying the item's bytes: sorting asks for every item many times.
+    const QByteArray key = QByteArray::fromRawData(reinterpret_cast<const char*>(item),
+                                                   PidlItemSize(item));
+    auto it = info_.find(key);
+    if (it == info_.end())
+        it = info_.emplace(firstItemBytes(item), ItemInfo()).first;
+    ItemInfo& i = it->second;
+    if (i.statted || (i.kindKnown && !withStat))
         return i;
     i.statted = true;
+    i.kindKnown = true;
     if (PidlKind(item) != ItemKind::Entry) {
         i.exists = PidlKind(item) != ItemKind::Invalid;
         i.folder = i.exists;
@@ -541,8 +554,10 @@ HResult ShellFolder::CompareIDs(int column, ConstPidl pidlRel1, ConstPidl pidlRe
         return E_INVALIDARG;
     if (const int r = threeWay(rankOf(k1), rankOf(k2)))
         return comparisonResult(r);
-    ItemInfo& a = info(pidlRel1);
-    ItemInfo& b = info(pidlRel2);
+    // Size and date need the file system; the name order needs only what listing found.
+    const bool withStat = column == 1 || column == 3;
+    ItemInfo& a = info(pidlRel1, withStat);
+    ItemInfo& b = info(pidlRel2, withStat);
     if (a.folder != b.folder)
         return comparisonResult(a.folder ? -1 : 1);
     int r = 0;

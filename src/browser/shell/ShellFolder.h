@@ -93,7 +93,8 @@ public:
 private:
     enum class Kind { Desktop, Directory, Failed };
     struct ItemInfo {
-        bool statted = false;
+        bool kindKnown = false; // folder and link
+        bool statted = false;   // and size and date
         bool exists = false;
         bool folder = false;
         bool link = false;
@@ -106,7 +107,7 @@ private:
     friend class DesktopEnum;
 
     ShellFolder(Kind kind, Pidl pidl, QByteArray path, HResult bindResult);
-    ItemInfo& info(ConstPidl item);
+    ItemInfo& info(ConstPidl item, bool withStat);
     void noteEnumerated(ConstPidl item, bool folder, bool link);
     const QCollatorSortKey& nameSortKey(ConstPidl item, ItemInfo& info);
 
