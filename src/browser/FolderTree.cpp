@@ -105,6 +105,7 @@ void FolderTree::ExpandFolderNode(ConstPidl pidlFQ, QTreeWidgetItem* node) {
         Pidl fq = ownFQ.get();
         Pidl rel = nullptr;
         HResult r;
+        tree_->beginChildren(node);
         while ((r = items->Next(rel)) == S_OK) {
             if (Pidl childFQ = PidlJoin(fq, rel, false, false)) {
                 if (AddFolderNode(node, folder, childFQ, rel))
@@ -113,6 +114,7 @@ void FolderTree::ExpandFolderNode(ConstPidl pidlFQ, QTreeWidgetItem* node) {
             }
             PidlFree(rel);
         }
+        tree_->endChildren();
         // A folder that fails while it is read shows why; what was read stays.
         CheckHResult(r);
         if (!alive())

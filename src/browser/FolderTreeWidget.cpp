@@ -51,11 +51,25 @@ FolderTreeWidget::FolderTreeWidget(QWidget* parent) : QTreeWidget(parent) {
 QTreeWidgetItem* FolderTreeWidget::addNode(QTreeWidgetItem* parent, const QString& text) {
     auto* item = new QTreeWidgetItem(QStringList{text});
     item->setData(0, kParamRole, nextParam_++);
-    if (parent)
+    if (parent && parent == batchParent_)
+        batch_ << item;
+    else if (parent)
         parent->addChild(item);
     else
         addTopLevelItem(item);
     return item;
+}
+
+void FolderTreeWidget::beginChildren(QTreeWidgetItem* parent) {
+    endChildren();
+    batchParent_ = parent;
+}
+
+void FolderTreeWidget::endChildren() {
+    if (batchParent_ && !batch_.isEmpty())
+        batchParent_->addChildren(batch_);
+    batchParent_ = nullptr;
+    batch_.clear();
 }
 
 qint64 FolderTreeWidget::itemParam(const QTreeWidgetItem* item) {

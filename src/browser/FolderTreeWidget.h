@@ -23,6 +23,10 @@ public:
     // Adds a node as the last child of `parent` (a top-level node when null). Each node gets a
     // key, unique among live nodes.
     QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text);
+    // While a batch for `parent` is open, its new children are gathered and join the tree
+    // together when the batch ends: a view re-laid out once, not once per child.
+    void beginChildren(QTreeWidgetItem* parent);
+    void endChildren();
     // The node's key; 0 for none.
     static qint64 itemParam(const QTreeWidgetItem* item);
 
@@ -63,6 +67,8 @@ private:
     const shell::ImageList* imageList_ = nullptr;
     QHash<quint64, QIcon> icons_;
     qint64 nextParam_ = 1;
+    QTreeWidgetItem* batchParent_ = nullptr;
+    QList<QTreeWidgetItem*> batch_;
 };
 
 } // namespace vd::browser
