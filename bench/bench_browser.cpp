@@ -5,6 +5,8 @@
 // asserts nothing.
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_browser [runs]
 
+#include "BenchStats.h"
+
 #include "browser/ControlEvents.h"
 #include "browser/FileBrowser.h"
 #include "browser/FolderTree.h"
@@ -43,16 +45,6 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-struct Stats {
-    double median;
-    double min;
-    double max;
-};
-Stats stats(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v.front(), v.back()};
 }
 
 void printStats(const char* what, const std::vector<double>& v) {

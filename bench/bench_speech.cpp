@@ -3,6 +3,8 @@
 // their word's audio has played. Prints a table; asserts nothing.
 //   scripts/with-audio build/bin/bench_speech [runs]
 
+#include "BenchStats.h"
+
 #include "speech/platform/SpVoice.h"
 #include "speech/platform/SynthWorker.h"
 
@@ -41,16 +43,6 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs) {
     while (!done() && t.elapsed() < timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
     return done();
-}
-
-struct Stats {
-    double median;
-    double min;
-    double max;
-};
-Stats stats(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v.front(), v.back()};
 }
 
 // Speak -> first audio frame accepted by the sink, in milliseconds.
