@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <algorithm>
 
 namespace vd::browser {
@@ -159,9 +160,8 @@ void FolderTreeWidget::sortChildren(QTreeWidgetItem* parent,
     keyed.reserve(children.size());
     for (QTreeWidgetItem* child : children)
         keyed.emplace_back(itemParam(child), child);
-    std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
-        return compare(a.first, b.first) < 0;
-    });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [&](const auto& a, const auto& b) { return compare(a.first, b.first) < 0; });
     QList<QTreeWidgetItem*> sorted;
     sorted.reserve(children.size());
     for (const auto& k : keyed)
@@ -187,6 +187,15 @@ bool FolderTreeWidget::event(QEvent* event) {
     if (event->type() == ControlNotifyEvent::eventType())
         return true; // nobody took it: the control has nothing of its own to do
     return QTreeWidget::event(event);
+}
+
+void FolderTreeWidget::mousePressEvent(QMouseEvent* event) {
+    // A right-click opens the node's menu without selecting it (which would refill the list).
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
 }
 
 void FolderTreeWidget::contextMenuEvent(QContextMenuEvent* event) {

@@ -221,6 +221,12 @@ TEST_F(FolderTreeTest, RightClicksOpenTheFoldersMenuButNotTheDesktops) {
         EXPECT_EQ(tree.currentItem(), desktopNode()); // a right-click does not select
     }
     EXPECT_EQ(QApplication::clipboard()->text(), pathText(h));
+    // The button itself selects nothing either.
+    filled.clear();
+    QTest::mousePress(tree.viewport(), Qt::RightButton, {}, pointOf(homeNode()));
+    QTest::mouseRelease(tree.viewport(), Qt::RightButton, {}, pointOf(homeNode()));
+    EXPECT_EQ(tree.currentItem(), desktopNode());
+    EXPECT_TRUE(filled.isEmpty());
 }
 
 TEST_F(FolderTreeTest, TheMenuKeyOpensTheSelectedFoldersMenu) {
