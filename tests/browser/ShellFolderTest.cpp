@@ -2,6 +2,7 @@
 // type names, the Desktop root, and folders that cannot be read.
 
 #include "BrowserTestSupport.h"
+#include "browser/shell/IconCache.h"
 #include "browser/shell/ShellErrors.h"
 
 #include <QFile>
@@ -178,15 +179,39 @@ TEST_F(ShellFolderTest, TypeNamesComeFromTheMimeDatabase) {
     EXPECT_TRUE(typeOf("missing").isEmpty());
 }
 
+// Icons are loaded once per name: many items of one kind share one index.
+TEST_F(ShellFolderTest, IconIndexesAreSharedByKind) {
+    ASSERT_TRUE(makeFile(root + "/other.pdf", "%PDF-1.4\n"));
+    FileIconInit(true);
+    const auto indexOf = [&](const QByteArray& name, quint32 flags) {
+        Pidl base = rootList.get();
+        Pidl rel = PidlMakeItem(ItemKind::Entry, name);
+        const PidlPtr fq(PidlJoin(base, rel, false, true));
+        return ItemIconIndex(fq.get(), flags);
+    };
+    const int pdf = indexOf("doc.pdf", SHGFI_SMALLICON);
+    const int before = SystemImageList(SHGFI_SMALLICON)->count();
+    EXPECT_EQ(indexOf("other.pdf", SHGFI_SMALLICON), pdf);
+    EXPECT_EQ(SystemImageList(SHGFI_SMALLICON)->count(), before);
+    EXPECT_EQ(indexOf("Alpha", SHGFI_SMALLICON), indexOf("beta", SHGFI_SMALLICON));
+    EXPECT_NE(indexOf("Alpha", SHGFI_SMALLICON), pdf);
+    EXPECT_NE(indexOf("Alpha", SHGFI_SMALLICON | SHGFI_OPENICON),
+              indexOf("Alpha", SHGFI_SMALLICON));
+    // The small and the large list share their indexes.
+    EXPECT_EQ(SystemImageList(SHGFI_SMALLICON)->count(), SystemImageList(0)->count());
+    EXPECT_FALSE(SystemImageList(0)->icon(pdf).isNull());
+    EXPECT_EQ(SystemImageList(SHGFI_SMALLICON)->iconSize(), 16);
+    EXPECT_EQ(SystemImageList(0)->iconSize(), 32);
+}
+
 TEST_F(ShellFolderTest, FoldersThatCannotBeBoundSayWhyAndListNothing) {
     struct Case {
         QByteArray name;
-        std::function<void()> prepare;
         QString message;
     } cases[] = {
-        {"vanished", [] {}, QStringLiteral("Error: &H80070002, No such file or directory")},
-        {"file9.txt", [] {}, QStringLiteral("Error: &H8007010B, Not a directory")},
-        {"loop1", [] {}, QStringLiteral("Error: &H80070781, Too many levels of symbolic links")},
+        {"vanished", QStringLiteral("Error: &H80070002, No such file or directory")},
+        {"file9.txt", QStringLiteral("Error: &H8007010B, Not a directory")},
+        {"loop1", QStringLiteral("Error: &H80070781, Too many levels of symbolic links")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
