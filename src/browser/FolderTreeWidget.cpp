@@ -12,24 +12,10 @@
 
 namespace vd::browser {
 
-namespace {
-constexpr int kParamRole = Qt::UserRole + 1;
-// Image, selected image and state packed in one value: 24, 24 and 16 bits.
-constexpr int kImagesRole = Qt::UserRole + 2;
-
-quint64 packImages(int image, int selected, quint32 state) {
-    return (quint64(quint32(image) & 0xFFFFFF) << 40) |
-           (quint64(quint32(selected) & 0xFFFFFF) << 16) | (state & 0xFFFF);
-}
-quint64 images(const QTreeWidgetItem* item) {
-    return item->data(0, kImagesRole).toULongLong();
-}
-} // namespace
-
-FolderTreeWidget::FolderTreeWidget(QWidget* parent) : QTreeWidget(parent) {
+FolderTreeWidget::FolderTreeWidget(QWidget* parent)
+    : ShellItemView(SetImageListEvent::Target::Tree, parent) {
     setHeaderHidden(true);
     setColumnCount(1);
-    setUniformRowHeights(true);
     setAccessibleName(QStringLiteral("Folders"));
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     header()->setStretchLastSection(false);
@@ -50,8 +36,7 @@ FolderTreeWidget::FolderTreeWidget(QWidget* parent) : QTreeWidget(parent) {
 }
 
 QTreeWidgetItem* FolderTreeWidget::addNode(QTreeWidgetItem* parent, const QString& text) {
-    auto* item = new QTreeWidgetItem(QStringList{text});
-    item->setData(0, kParamRole, nextParam_++);
+    QTreeWidgetItem* item = makeItem({text});
     if (parent && parent == batchParent_)
         batch_ << item;
     else if (parent)
@@ -73,66 +58,9 @@ void FolderTreeWidget::endChildren() {
     batch_.clear();
 }
 
-qint64 FolderTreeWidget::itemParam(const QTreeWidgetItem* item) {
-    return item ? item->data(0, kParamRole).toLongLong() : 0;
-}
-
-void FolderTreeWidget::setItem(QTreeWidgetItem* item, const ItemChange& change) {
-    if (!item)
-        return;
-    if (change.setChildren)
-        item->setChildIndicatorPolicy(change.hasChildren
-                                          ? QTreeWidgetItem::ShowIndicator
-                                          : QTreeWidgetItem::DontShowIndicatorWhenChildless);
-    if (change.setImages || change.setState) {
-        int image = itemImage(item), selected = itemSelectedImage(item);
-        quint32 state = itemState(item);
-        if (change.setImages) {
-            image = change.image;
-            selected = change.selectedImage;
-        }
-        if (change.setState)
-            state = (state & ~change.stateMask) | (change.state & change.stateMask);
-        item->setData(0, kImagesRole, packImages(image, selected, state));
-        applyIcon(item);
-    }
-}
-
-int FolderTreeWidget::itemImage(const QTreeWidgetItem* item) {
-    return int((images(item) >> 40) & 0xFFFFFF);
-}
-
-int FolderTreeWidget::itemSelectedImage(const QTreeWidgetItem* item) {
-    return int((images(item) >> 16) & 0xFFFFFF);
-}
-
-quint32 FolderTreeWidget::itemState(const QTreeWidgetItem* item) {
-    return quint32(images(item) & 0xFFFF);
-}
-
 bool FolderTreeWidget::itemHasChildrenFlag(const QTreeWidgetItem* item) const {
     return item && (item->childCount() > 0 ||
                     item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator);
-}
-
-void FolderTreeWidget::applyIcon(QTreeWidgetItem* item) {
-    if (!imageList_) {
-        item->setIcon(0, QIcon());
-        return;
-    }
-    // Nodes with the same images share one icon.
-    const quint64 key = images(item);
-    auto it = icons_.constFind(key);
-    if (it == icons_.constEnd()) {
-        const int size = imageList_->iconSize();
-        const quint32 state = itemState(item);
-        QIcon icon;
-        icon.addPixmap(imageList_->icon(itemImage(item), state).pixmap(size), QIcon::Normal);
-        icon.addPixmap(imageList_->icon(itemSelectedImage(item), state).pixmap(size),
-                       QIcon::Selected);
-        it = icons_.insert(key, icon);
-    }
-    item->setIcon(0, *it);
 }
 
 void FolderTreeWidget::removeNode(QTreeWidgetItem* item) {
@@ -167,26 +95,6 @@ void FolderTreeWidget::sortChildren(QTreeWidgetItem* parent,
     for (const auto& k : keyed)
         sorted << k.second;
     parent->addChildren(sorted);
-}
-
-qintptr FolderTreeWidget::notify(ControlNotifyEvent& notification) {
-    QCoreApplication::sendEvent(this, &notification);
-    return notification.result;
-}
-
-bool FolderTreeWidget::event(QEvent* event) {
-    if (event->type() == SetImageListEvent::eventType()) {
-        imageList_ = static_cast<SetImageListEvent*>(event)->list;
-        icons_.clear();
-        if (imageList_)
-            setIconSize(QSize(imageList_->iconSize(), imageList_->iconSize()));
-        for (QTreeWidgetItemIterator it(this); *it; ++it)
-            applyIcon(*it);
-        return true;
-    }
-    if (event->type() == ControlNotifyEvent::eventType())
-        return true; // nobody took it: the control has nothing of its own to do
-    return QTreeWidget::event(event);
 }
 
 void FolderTreeWidget::mousePressEvent(QMouseEvent* event) {
