@@ -6,6 +6,7 @@
 #include "app/MonitorWindow.h"
 #include "app/SplashWindow.h"
 #include "browser/FileBrowser.h"
+#include "browser/FileListWidget.h"
 #include "browser/FolderTreeWidget.h"
 #include "browser/shell/ContextMenu.h"
 #include "browser/shell/IconCache.h"
@@ -156,14 +157,18 @@ void Form1::createControls() {
     paneStore.write(QStringLiteral("PopupWindowAllowed"), false, true);
     wb_->ReadProperties(paneStore, true);
 
-    // The folder tree; the file browser fills it at load.
+    // The folder tree and the file list; the file browser fills them at load. A file opened
+    // from the list or from an item's menu goes to the pane.
     treeView1_ = new browser::FolderTreeWidget(this);
     treeView1_->setObjectName(QStringLiteral("TreeView1"));
-    fileBrowser_ = std::make_unique<browser::FileBrowser>(treeView1_);
-    browser::shell::setOpenInPaneHandler([this](const QByteArray& path) {
+    listView1_ = new browser::FileListWidget(this);
+    listView1_->setObjectName(QStringLiteral("ListView1"));
+    const auto openInPane = [this](const QByteArray& path) {
         if (!commandsBlocked())
             wb_->Navigate(browser::shell::fileUrl(path).toString());
-    });
+    };
+    fileBrowser_ = std::make_unique<browser::FileBrowser>(treeView1_, listView1_, openInPane);
+    browser::shell::setOpenInPaneHandler(openInPane);
 
     // The open dialog keeps its settings (folder, filter) from one use to the next.
     comDlg_ = new QFileDialog(this);
@@ -184,6 +189,10 @@ void Form1::createControls() {
         if (voiceSettings_)
             voiceSettings_->volumeChanged();
     });
+}
+
+browser::cLVHeaderSortIcons& Form1::HdrIcons() const {
+    return fileBrowser_->HdrIcons();
 }
 
 skin::PictureButton* Form1::button(const QString& name) const {
@@ -546,10 +555,13 @@ void Form1::closeEvent(QCloseEvent* event) {
 }
 
 void Form1::layoutPane() {
-    // The tree and the pane take their shares of the window: the tree from 1 % of the width
-    // and 18 % of the height, 17 % wide; the pane from 38 %, 61 % wide; both 70 % high.
+    // The tree, the list and the pane take their shares of the window: the tree from 1 % of
+    // the width and 18 % of the height, 17 % wide; the list from 19 %, 18 % wide; the pane
+    // from 38 %, 61 % wide; all 70 % high.
     const QSize s = size();
     treeView1_->setGeometry(s.width() * 1 / 100, s.height() * 18 / 100, s.width() * 17 / 100,
+                            s.height() * 70 / 100);
+    listView1_->setGeometry(s.width() * 19 / 100, s.height() * 18 / 100, s.width() * 18 / 100,
                             s.height() * 70 / 100);
     wb_->setGeometry(s.width() * 38 / 100, s.height() * 18 / 100, s.width() * 61 / 100,
                      s.height() * 70 / 100);

@@ -25,7 +25,9 @@ namespace vd::pane {
 class WebBrowserEx;
 }
 namespace vd::browser {
+class cLVHeaderSortIcons;
 class FileBrowser;
+class FileListWidget;
 class FolderTreeWidget;
 } // namespace vd::browser
 
@@ -87,8 +89,10 @@ public:
 
     // The document pane and the open dialog (kept for the window's life).
     pane::WebBrowserEx* WB() const { return wb_; }
-    // The file browser: the folder tree.
+    // The file browser: the folder tree, the file list and the list's header arrows.
     browser::FolderTreeWidget* TreeView1() const { return treeView1_; }
+    browser::FileListWidget* ListView1() const { return listView1_; }
+    browser::cLVHeaderSortIcons& HdrIcons() const;
     browser::FileBrowser* fileBrowser() const { return fileBrowser_.get(); }
     QFileDialog* ComDlg() const { return comDlg_; }
 
@@ -186,6 +190,7 @@ private:
     skin::tavSlider* volumeSldr_ = nullptr;
     pane::WebBrowserEx* wb_ = nullptr;
     browser::FolderTreeWidget* treeView1_ = nullptr;
+    browser::FileListWidget* listView1_ = nullptr;
     std::unique_ptr<browser::FileBrowser> fileBrowser_;
     QFileDialog* comDlg_ = nullptr;
     QPointer<SplashWindow> start_;

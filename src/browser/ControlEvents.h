@@ -24,6 +24,8 @@ public:
         SelChanged,    // `item` is the new selection (`oldItem` the previous one)
         RClick,        // right-click (or the menu key) at `point`, in screen coordinates
         DeleteItem,    // `oldItem` is about to be deleted
+        DblClick,      // double-click at `point`, in screen coordinates
+        Return,        // Enter pressed
     };
     explicit ControlNotifyEvent(Code code) : QEvent(eventType()), code(code) {}
     static QEvent::Type eventType();

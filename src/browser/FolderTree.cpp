@@ -188,6 +188,9 @@ qintptr FolderTree::OnTreeNotify(QObject*, ControlNotifyEvent& notify) {
     case ControlNotifyEvent::Code::DeleteItem:
         freeNode(FolderTreeWidget::itemParam(notify.oldItem));
         return 0;
+    case ControlNotifyEvent::Code::DblClick:
+    case ControlNotifyEvent::Code::Return:
+        break;
     }
     return 0;
 }

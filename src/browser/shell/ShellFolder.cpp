@@ -437,8 +437,8 @@ void ShellFolder::noteEnumerated(ConstPidl item, bool folder, bool link) {
 
 ShellFolder::ItemInfo& ShellFolder::info(ConstPidl item, bool withStat) {
     // Looked up without copying the item's bytes: sorting asks for every item many times.
-    const QByteArray key = QByteArray::fromRawData(reinterpret_cast<const char*>(item),
-                                                   PidlItemSize(item));
+    const QByteArray key =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(item), PidlItemSize(item));
     auto it = info_.find(key);
     if (it == info_.end())
         it = info_.emplace(firstItemBytes(item), ItemInfo()).first;
@@ -635,6 +635,18 @@ HResult ShellFolder::BindToObject(ConstPidl pidlRel, ShellFolderPtr& folder) {
     folder = ShellFolderPtr(
         new ShellFolder(result == S_OK ? Kind::Directory : Kind::Failed, fq, path, result));
     return result;
+}
+
+HResult ShellFolder::GetDetailsOf(ConstPidl pidlRel, int column, ColumnDetails& details) {
+    details = ColumnDetails();
+    if (!hasDetails() || column != 0)
+        return E_INVALIDARG;
+    if (!pidlRel) {
+        details.title = QStringLiteral("Name");
+        details.chars = 25;
+        return S_OK;
+    }
+    return GetDisplayNameOf(pidlRel, SHGDN_INFOLDER, details.title);
 }
 
 ShellFolderPtr DesktopFolder() {

@@ -82,6 +82,19 @@ public:
     HResult CompareIDs(int column, ConstPidl pidlRel1, ConstPidl pidlRel2);
     HResult BindToObject(ConstPidl pidlRel, ShellFolderPtr& folder);
 
+    // A column as a folder describes it: its title, alignment (0 left, 1 right, 2 centre) and
+    // suggested width in characters.
+    struct ColumnDetails {
+        QString title;
+        int format = 0;
+        int chars = 0;
+    };
+    // Whether the folder describes its own columns: the Desktop does (one, its names); the
+    // file system's folders leave their columns to the list.
+    bool hasDetails() const { return isDesktop(); }
+    // Column `column`'s description with no item, or the item's text in that column.
+    HResult GetDetailsOf(ConstPidl pidlRel, int column, ColumnDetails& details);
+
     // The path of an item of this folder; empty when it has none.
     QByteArray childPath(ConstPidl pidlRel) const;
 
