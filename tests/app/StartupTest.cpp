@@ -4,6 +4,7 @@
 #include "app/MainTextBox.h"
 #include "app/MonitorWindow.h"
 #include "browser/FileBrowser.h"
+#include "browser/FileListWidget.h"
 #include "browser/FolderTreeWidget.h"
 #include "browser/WindowSubclassing.h"
 #include "common/WaitFor.h"
@@ -55,6 +56,32 @@ TEST(Startup, BuildsTheWindowsAndTheIdleState) {
     EXPECT_FALSE(form.button(QStringLiteral("pausebtn"))->isEnabled());
     EXPECT_FALSE(form.button(QStringLiteral("stopbtn"))->isEnabled());
 
+    // The folder tree: the Desktop, selected and expanded, with Home and the file system.
+    browser::FolderTreeWidget* tree = form.TreeView1();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* desktop = tree->topLevelItem(0);
+    EXPECT_EQ(desktop->text(0), QStringLiteral("Desktop"));
+    EXPECT_EQ(tree->currentItem(), desktop);
+    EXPECT_TRUE(desktop->isExpanded());
+    QStringList children;
+    for (int i = 0; i < desktop->childCount(); ++i)
+        children << desktop->child(i)->text(0);
+    EXPECT_TRUE(children.contains(QStringLiteral("Home")));
+    EXPECT_TRUE(children.contains(QStringLiteral("File System")));
+    EXPECT_FALSE(desktop->icon(0).isNull());
+    EXPECT_TRUE(browser::HookedWindows().contains(QString::number(quintptr(tree))));
+    // The file list beside it shows the Desktop's contents, sorted ascending by name.
+    browser::FileListWidget* list = form.ListView1();
+    QStringList listed;
+    for (int i = 0; i < list->itemCount(); ++i)
+        listed << list->itemAt(i)->text(0);
+    EXPECT_TRUE(listed.contains(QStringLiteral("Home")));
+    EXPECT_TRUE(listed.contains(QStringLiteral("File System")));
+    EXPECT_EQ(list->SortKey, 0);
+    EXPECT_EQ(list->SortOrder, 0);
+    EXPECT_FALSE(list->headerItem()->icon(0).isNull());
+    EXPECT_TRUE(browser::HookedWindows().contains(QString::number(quintptr(list))));
+
     // The monitor is shown, topmost, idle; the splash is gone; the options dialog exists hidden.
     ASSERT_TRUE(form.hasForm3());
     EXPECT_TRUE(form.Form3()->isVisible());
@@ -99,12 +126,16 @@ TEST(Shutdown, ClosingRunsTheUnloadSequence) {
     QPointer<QWidget> monitor = app.form->Form3();
     QPointer<QWidget> options = app.form->Form2();
     browser::FolderTreeWidget* tree = app.form->TreeView1();
+    browser::FileListWidget* list = app.form->ListView1();
     app.form->close();
     EXPECT_EQ(ended.count(), 1);
     // The file browser is closed: no node, no node data, the tree no longer subclassed.
     EXPECT_EQ(tree->topLevelItemCount(), 0);
     EXPECT_TRUE(app.form->fileBrowser()->folderTree().FolderNodeTable().isEmpty());
     EXPECT_FALSE(browser::HookedWindows().contains(QString::number(quintptr(tree))));
+    EXPECT_EQ(list->itemCount(), 0);
+    EXPECT_TRUE(app.form->fileBrowser()->fileList()->FileItemTable().isEmpty());
+    EXPECT_FALSE(browser::HookedWindows().contains(QString::number(quintptr(list))));
     EXPECT_FALSE(app.form->isVisible());
     EXPECT_EQ(app.form->Voice(), nullptr);
     // The monitor and the options dialog are destroyed.
