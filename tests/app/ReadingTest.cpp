@@ -4,6 +4,8 @@
 #include "AppTestSupport.h"
 #include "TestDocuments.h"
 #include "app/MainTextBox.h"
+#include "browser/FileListWidget.h"
+#include "browser/FolderTreeWidget.h"
 #include "common/WaitFor.h"
 #include "pane/LocalListeners.h"
 #include "pane/WebBrowserEx.h"
@@ -189,6 +191,38 @@ TEST_F(Reading, DocumentOpenedFromTheAddressBoxIsRead) {
     ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }, 20000));
     app->form->btn2_Click();
     EXPECT_EQ(app->form->MainTxtBox()->text(), QStringLiteral("Typed and read."));
+}
+
+// The user walks the folder tree to the document's folder and double-clicks the document in
+// the file list: the pane shows it and "play the whole material" reads it.
+TEST_F(Reading, DocumentOpenedFromTheFileListIsRead) {
+    write(QStringLiteral("story.html"), "<html><body><p>Found in the list.</p></body></html>");
+    browser::FolderTreeWidget* tree = app->form->TreeView1();
+    QTreeWidgetItem* node = nullptr;
+    for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i)
+        if (tree->topLevelItem(0)->child(i)->text(0) == QStringLiteral("File System"))
+            node = tree->topLevelItem(0)->child(i);
+    ASSERT_TRUE(node);
+    for (const QString& name : dir.path().split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        tree->expandItem(node);
+        QTreeWidgetItem* next = nullptr;
+        for (int i = 0; i < node->childCount(); ++i)
+            if (node->child(i)->text(0) == name)
+                next = node->child(i);
+        ASSERT_TRUE(next) << name.toStdString();
+        node = next;
+    }
+    tree->setCurrentItem(node);
+    browser::FileListWidget* list = app->form->ListView1();
+    ASSERT_EQ(list->itemCount(), 1);
+    ASSERT_EQ(list->itemAt(0)->text(0), QStringLiteral("story.html"));
+    QWebEnginePage* page = app->form->WB()->Document();
+    QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                       list->visualItemRect(list->itemAt(0)).center());
+    ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }, 20000));
+    app->form->btn2_Click();
+    EXPECT_EQ(app->form->MainTxtBox()->text(), QStringLiteral("Found in the list."));
 }
 
 // Clicks given while a read waits on the pane's copy: they arrive inside the read's waits.
