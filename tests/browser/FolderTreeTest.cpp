@@ -32,6 +32,7 @@ protected:
         tree.resize(300, 500);
         tree.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+        DesktopFolder(); // made once per process, with its own list: not part of the count
         blocksBefore = ShellMalloc().liveBlocks();
         browser = std::make_unique<FileBrowser>(&tree, [this](ConstPidl fq, ConstPidl) {
             filled << (PidlIsDesktop(fq) ? QByteArray("<desktop>") : PidlToPath(fq));
