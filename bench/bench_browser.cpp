@@ -1,14 +1,19 @@
-// File browser benchmark: the folder tree on its real control, subclassed as the program sets
-// it up. Measures opening the browser on the Desktop, expanding a folder of 10,000 subfolders
-// until its sorted children are painted (with a phase breakdown of the same work), and the
-// heap our code adds per node beyond the QTreeWidgetItem Qt itself keeps. Prints figures;
-// asserts nothing.
-//   QT_QPA_PLATFORM=offscreen build/bin/bench_browser [runs]
+// File browser benchmark: the folder tree and the file list on their real controls,
+// subclassed as the program sets them up. For the tree: opening the browser on the Desktop,
+// expanding a folder of 10,000 subfolders until its sorted children are painted (with a phase
+// breakdown of the same work), and the heap our code adds per node beyond the QTreeWidgetItem
+// Qt itself keeps. For the list: selecting a folder of 10,000 and one of 100,000 files until
+// the list is filled, sorted and painted (with the longest time the event loop did not turn),
+// re-sorting by column clicks, `ls -l` on the same folders, and a phase breakdown of a fill.
+// Prints figures; asserts nothing.
+//   QT_QPA_PLATFORM=offscreen build/bin/bench_browser [--tree | --list] [runs]
 
 #include "BenchStats.h"
 
 #include "browser/ControlEvents.h"
 #include "browser/FileBrowser.h"
+#include "browser/FileList.h"
+#include "browser/FileListWidget.h"
 #include "browser/FolderTree.h"
 #include "browser/FolderTreeWidget.h"
 #include "browser/shell/IconCache.h"
@@ -21,14 +26,20 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
+#include <QMetaEnum>
+#include <QMimeDatabase>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <malloc.h>
+#include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -577,37 +588,896 @@ void benchMemory(ConstPidl root) {
                 perNode(ours - bare - table - pidlUsable - packed));
 }
 
-} // namespace
+// ---- The file list ----
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
-    FileIconInit(true);
-    std::printf("Locale %s (names are ordered by its collation)\n", qPrintable(QLocale().name()));
+constexpr int kListSmall = 10000;
+constexpr int kListLarge = 100000;
 
-    benchOpen(runs);
+// File names as people give them: numbers inside names (natural order matters), mixed case
+// in names and extensions, spaces, non-ASCII letters, and about one in a hundred hidden.
+QByteArray listFileName(int i) {
+    const QByteArray n = QByteArray::number(i);
+    QByteArray name;
+    switch (i % 10) {
+    case 0:
+        name = "chapter" + n + ".txt";
+        break;
+    case 1:
+        name = "Chapter " + QByteArray::number(i % 97) + " - " + n + ".TXT";
+        break;
+    case 2:
+        name = "report_v" + QByteArray::number(i % 13) + "_" + n + ".pdf";
+        break;
+    case 3:
+        name = "Scan" + n + ".PDF";
+        break;
+    case 4:
+        name = "index" + n + ".html";
+        break;
+    case 5:
+        name = QByteArray("\u00dcbersicht ") + n + ".docx";
+        break;
+    case 6:
+        name = "notes-" + QByteArray::number(i % 10) + "-" + n + ".md";
+        break;
+    case 7:
+        name = "IMG_" + n + ".JPG";
+        break;
+    case 8:
+        name = "photo " + n + ".jpg";
+        break;
+    default:
+        name = "Letter to Anna " + n + ".docx";
+        break;
+    }
+    return (i % 97 == 5 ? "." : "") + name;
+}
 
+// The first bytes of a file of that kind, so that a look at the contents finds what the
+// name says.
+QByteArray listFileHead(int i) {
+    switch (i % 10) {
+    case 0:
+    case 1:
+    case 6:
+        return "Chapter one. It was a bright cold day in April.\n";
+    case 2:
+    case 3:
+        return "%PDF-1.5\n%\xe2\xe3\xcf\xd3\n";
+    case 4:
+        return "<!DOCTYPE html>\n<html><head><title>Index</title></head>\n";
+    case 5:
+    case 9:
+        return QByteArray("PK\x03\x04\x14\x00\x06\x00", 8);
+    default:
+        return QByteArray("\xff\xd8\xff\xe0\x00\x10JFIF\x00", 11);
+    }
+}
+
+// `parent`/`name` with `count` files: the head of their kind, then a hole up to a size
+// between 0 and about 60 KB; modified at times spread over eight years.
+QByteArray makeFileFolder(const QByteArray& parent, const QByteArray& name, int count) {
+    const QByteArray dir = parent + '/' + name;
+    ::mkdir(dir.constData(), 0755);
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray path = dir + '/' + listFileName(i);
+        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        if (fd < 0)
+            continue;
+        if (i % 250 != 0) {
+            const QByteArray head = listFileHead(i);
+            if (::write(fd, head.constData(), size_t(head.size())) == head.size())
+                (void)::ftruncate(fd, off_t(head.size() + (i * 7919LL) % 60000));
+        }
+        const time_t when = 1420070400 + time_t((i * 2654435761ULL) % (8ULL * 365 * 86400));
+        const struct timespec times[2] = {{when, 0}, {when, 0}};
+        ::futimens(fd, times);
+        ::close(fd);
+    }
+    return dir;
+}
+
+// The application, timing the delivery of every event (outermost only) while asked to: the
+// time a fill spends in the event turns it lets run (layouts, paints, timers). The controls'
+// notifications are sent as events too and a fill runs inside one (the tree's selection
+// change): those are passed through untimed, so that the events of the turns inside count.
+class BenchApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!timing || depth_ > 0 || event->type() == ControlNotifyEvent::eventType())
+            return QApplication::notify(receiver, event);
+        ++depth_;
+        const auto t0 = Clock::now();
+        const int type = event->type();
+        const bool result = QApplication::notify(receiver, event);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        eventMs += ms;
+        ++events;
+        Kind& kind = kinds[{receiver->metaObject()->className(), type}];
+        ++kind.count;
+        kind.ms += ms;
+        --depth_;
+        return result;
+    }
+    void reset() {
+        eventMs = 0;
+        events = 0;
+        kinds.clear();
+    }
+    // The kinds of event (receiver class, event type) that took longest, longest first.
+    QString topKinds(int n) const {
+        const QMetaEnum typeName = QMetaEnum::fromType<QEvent::Type>();
+        std::vector<std::pair<double, QString>> all;
+        for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
+            all.emplace_back(it->second.ms,
+                             QStringLiteral("%1 %2: %3 x, %4 ms")
+                                 .arg(QString::fromLatin1(it->first.first))
+                                 .arg(QString::fromLatin1(typeName.valueToKey(it->first.second)))
+                                 .arg(it->second.count)
+                                 .arg(qRound(it->second.ms)));
+        std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a > b; });
+        QStringList out;
+        for (int i = 0; i < n && i < int(all.size()); ++i)
+            out << all[std::size_t(i)].second;
+        return out.join(QStringLiteral("; "));
+    }
+    static BenchApplication* instance() { return static_cast<BenchApplication*>(qApp); }
+    bool timing = false;
+    double eventMs = 0;
+    long events = 0;
+    struct Kind {
+        long count = 0;
+        double ms = 0;
+    };
+    std::map<std::pair<const char*, int>, Kind> kinds;
+
+private:
+    int depth_ = 0;
+};
+
+// The event loop's turns while it runs: a 0-ms repeating timer fires at every turn, and the
+// longest time between two turns (or from the start to the first, or from the last to the
+// stop) is the longest the window did not answer.
+class TurnGaps : public QObject {
+public:
+    TurnGaps() {
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            ++turns;
+            note();
+        });
+    }
+    void start() {
+        turns = 0;
+        maxGap = 0;
+        maxGapEnd = 0;
+        longGaps.clear();
+        start_ = last_ = Clock::now();
+        timer_.start(0);
+    }
+    void stop() {
+        note();
+        timer_.stop();
+    }
+    int turns = 0;
+    double maxGap = 0;    // ms
+    double maxGapEnd = 0; // ms from the start to the end of the longest gap
+    QStringList longGaps; // every gap over 100 ms: "length@end" in ms from the start
+
+private:
+    void note() {
+        const auto now = Clock::now();
+        const double gap = std::chrono::duration<double, std::milli>(now - last_).count();
+        const double end = std::chrono::duration<double, std::milli>(now - start_).count();
+        if (gap > maxGap) {
+            maxGap = gap;
+            maxGapEnd = end;
+        }
+        if (gap > 100)
+            longGaps << QStringLiteral("%1@%2").arg(qRound(gap)).arg(qRound(end));
+        last_ = now;
+    }
+    QTimer timer_;
+    Clock::time_point start_, last_;
+};
+
+// The tree and the list in one window, as the main window holds them; the list wide enough
+// for its four columns. The browser is opened (on the Desktop) as the program does it.
+struct ListWindow {
+    QWidget window;
+    FolderTreeWidget* tree;
+    FileListWidget* list;
+    std::unique_ptr<FileBrowser> browser;
+    ListWindow() {
+        window.resize(960, 760);
+        tree = new FolderTreeWidget(&window);
+        tree->setGeometry(10, 30, 300, 700);
+        list = new FileListWidget(&window);
+        list->setGeometry(320, 30, 620, 700);
+        window.show();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        browser = std::make_unique<FileBrowser>(tree, list, [](const QByteArray&) {});
+        browser->OpenFileBrowser();
+        paintNow(*list);
+    }
+    FileList& fileList() { return *browser->fileList(); }
+};
+
+// Pairs of neighbours the list's own comparison puts the other way round: 0 when sorted.
+int outOfOrder(FileList& fileList, const FileListWidget& list) {
+    const quint32 param = quint32(list.SortKey) | (list.SortOrder ? 0x80000000u : 0);
+    int bad = 0;
+    for (int i = 1; i < list.itemCount(); ++i)
+        if (fileList.CompareFileItems(ShellItemView::itemParam(list.itemAt(i - 1)),
+                                      ShellItemView::itemParam(list.itemAt(i)), param) > 0)
+            ++bad;
+    return bad;
+}
+
+QString rowText(const FileListWidget& list, int i) {
+    QStringList cells;
+    for (int c = 0; c < list.columnCount(); ++c)
+        cells << list.itemAt(i)->text(c);
+    return cells.join(QStringLiteral(" / "));
+}
+
+struct FillRun {
+    int currentChanges; // times the list's current item changed during the fill
+    double eventMs;     // time delivering events during the fill (and its paint)
+    long events;
+    double leave;   // selecting the parent: the previous list cleared, the parent's filled
+    double filled;  // from selecting the node to setCurrentItem's return
+    double painted; // to the sorted rows painted
+    int items;
+    int paints;
+    int turns;
+    double maxGap;
+    double maxGapEnd;
+    QString longGaps;
+    QString topEvents; // the kinds of event that took longest
+    double cpu;
+};
+
+// Selects the parent's node (which clears the list and fills it with the parent's few
+// items), then times the selection of the folder's node until its items are listed, sorted
+// and painted. The sort is reset to name, ascending, before, as in a freshly opened browser.
+FillRun fillOnce(ListWindow& w, QTreeWidgetItem* parentNode, QTreeWidgetItem* node,
+                 PaintCounter& counter, TurnGaps& gaps) {
+    FillRun r{};
+    auto t0 = Clock::now();
+    w.tree->setCurrentItem(parentNode);
+    paintNow(*w.list);
+    r.leave = msSince(t0);
+    w.list->SortKey = 0;
+    w.list->SortOrder = 0;
+    const int paintsBefore = counter.paints;
+    const QMetaObject::Connection changes =
+        QObject::connect(w.list, &QTreeWidget::currentItemChanged, w.list,
+                         [&r](QTreeWidgetItem*, QTreeWidgetItem*) { ++r.currentChanges; });
+    const Usage u0 = usageNow();
+    BenchApplication* app = BenchApplication::instance();
+    app->reset();
+    app->timing = true;
+    gaps.start();
+    t0 = Clock::now();
+    w.tree->setCurrentItem(node);
+    r.filled = msSince(t0);
+    paintNow(*w.list);
+    r.painted = msSince(t0);
+    gaps.stop();
+    app->timing = false;
+    r.eventMs = app->eventMs;
+    r.events = app->events;
+    r.topEvents = app->topKinds(4);
+    QObject::disconnect(changes);
+    r.cpu = usageNow().cpuMs - u0.cpuMs;
+    r.items = w.list->itemCount();
+    r.paints = counter.paints - paintsBefore;
+    r.turns = gaps.turns;
+    r.maxGap = gaps.maxGap;
+    r.maxGapEnd = gaps.maxGapEnd;
+    r.longGaps = gaps.longGaps.join(QStringLiteral(", "));
+    return r;
+}
+
+// 4. Filling the list with a folder of `count` files by selecting its node in the tree.
+void benchFill(ListWindow& w, QTreeWidgetItem* parentNode, QTreeWidgetItem* node, int count,
+               int runs) {
+    std::printf("Fill the list with a folder of %d files: select its node, to sorted rows "
+                "painted\n",
+                count);
+    PaintCounter counter;
+    w.list->viewport()->installEventFilter(&counter);
+    TurnGaps gaps;
+    std::vector<double> leave, filled, painted, maxGap, eventMs;
+    for (int run = 0; run <= runs; ++run) {
+        const FillRun r = fillOnce(w, parentNode, node, counter, gaps);
+        if (run == 0) {
+            int hidden = 0;
+            for (int i = 0; i < w.list->itemCount(); ++i)
+                if (w.list->itemAt(i)->text(0).startsWith(QLatin1Char('.')))
+                    ++hidden;
+            std::printf("  %d items (%d hidden), %d columns, %d out of order, %d paints of the "
+                        "rows during and after the fill\n",
+                        r.items, hidden, w.list->columnCount(), outOfOrder(w.fileList(), *w.list),
+                        r.paints);
+            for (int i = 0; i < std::min(3, w.list->itemCount()); ++i)
+                std::printf("  row %d: %s\n", i, qPrintable(rowText(*w.list, i)));
+            QStringList chapters;
+            for (int i = 0; i < w.list->itemCount() && chapters.size() < 6; ++i)
+                if (w.list->itemAt(i)->text(0).startsWith(QStringLiteral("chapter"),
+                                                          Qt::CaseInsensitive))
+                    chapters << w.list->itemAt(i)->text(0);
+            std::printf("  first rows named chapter*: %s\n",
+                        qPrintable(chapters.join(QStringLiteral(" | "))));
+            std::printf("  first fill in the process: %.1f ms to filled, %.1f ms to painted, "
+                        "longest gap between event-loop turns %.1f ms\n",
+                        r.filled, r.painted, r.maxGap);
+            continue;
+        }
+        leave.push_back(r.leave);
+        filled.push_back(r.filled);
+        painted.push_back(r.painted);
+        maxGap.push_back(r.maxGap);
+        eventMs.push_back(r.eventMs);
+        std::printf("    run %d: %.1f ms to filled, %.1f ms to painted (CPU %.0f ms); %d "
+                    "event-loop turns, longest gap %.1f ms, ending %.1f ms after the start; "
+                    "current item changed %d times; %ld events delivered in %.0f ms; gaps over "
+                    "100 ms (length@end): %s\n",
+                    run, r.filled, r.painted, r.cpu, r.turns, r.maxGap, r.maxGapEnd,
+                    r.currentChanges, r.events, r.eventMs,
+                    r.longGaps.isEmpty() ? "none" : qPrintable(r.longGaps));
+        if (run == 1)
+            std::printf("      the events that took longest (receiver, type): %s\n",
+                        qPrintable(r.topEvents));
+    }
+    printStats("leave it for its parent (clear, fill 2):", leave);
+    printStats("later fills, to filled:", filled);
+    printStats("later fills, to painted:", painted);
+    printStats("longest gap between event-loop turns:", maxGap);
+    printStats("delivering events during the fill:", eventMs);
+    w.list->viewport()->removeEventFilter(&counter);
+}
+
+// 5. Re-sorting by column clicks: after each fill (name, ascending) Size, Size again
+// (descending), Type, Type again, Modified, Modified again, Name, Name again. The first click
+// on Size makes the folder stat every item for its size and date, the first on Type look up
+// every item's type name; the folder keeps both for the later sorts.
+void benchColumnClicks(ListWindow& w, QTreeWidgetItem* parentNode, QTreeWidgetItem* node, int count,
+                       int runs) {
+    std::printf("Re-sort the %d items by column clicks (ColumnClick), to sorted and to painted\n",
+                count);
+    static const char* const kTitles[] = {"Name", "Size", "Type", "Modified"};
+    const int order[] = {1, 2, 3, 0};
+    PaintCounter counter;
+    TurnGaps gaps;
+    std::vector<double> sorted[4][2], painted[4][2];
+    for (int run = 0; run <= runs; ++run) {
+        fillOnce(w, parentNode, node, counter, gaps);
+        for (int column : order) {
+            for (int click = 0; click < 2; ++click) {
+                // Where the current item is before the click, and how often the sort moves it.
+                const int currentRow = w.list->indexOfTopLevelItem(w.list->currentItem());
+                int changes = 0;
+                const QMetaObject::Connection counting =
+                    QObject::connect(w.list, &QTreeWidget::currentItemChanged, w.list,
+                                     [&changes](QTreeWidgetItem*, QTreeWidgetItem*) { ++changes; });
+                const auto t0 = Clock::now();
+                w.fileList().ColumnClick(column);
+                const double s = msSince(t0);
+                paintNow(*w.list);
+                const double p = msSince(t0);
+                QObject::disconnect(counting);
+                if (run == 0) {
+                    std::printf("  %s, %s: %d out of order, first row %s\n", kTitles[column],
+                                w.list->SortOrder ? "descending" : "ascending",
+                                outOfOrder(w.fileList(), *w.list), qPrintable(rowText(*w.list, 0)));
+                    std::printf("    the current item was at row %d and changed %d times; "
+                                "%.0f ms to painted\n",
+                                currentRow, changes, p);
+                    continue;
+                }
+                sorted[column][click].push_back(s);
+                painted[column][click].push_back(p);
+            }
+        }
+    }
+    for (int column : order) {
+        for (int click = 0; click < 2; ++click) {
+            char what[80];
+            std::snprintf(what, sizeof what, "%s %s, to sorted:", kTitles[column],
+                          click == 0 ? "ascending (1st click)" : "descending (2nd)");
+            printStats(what, sorted[column][click]);
+            std::snprintf(what, sizeof what, "%s %s, to painted:", kTitles[column],
+                          click == 0 ? "ascending (1st click)" : "descending (2nd)");
+            printStats(what, painted[column][click]);
+        }
+    }
+}
+
+// The parts of a re-sort on their own, after a fresh fill: the comparisons of every column
+// alone (a stable sort of the item keys with the list's own comparison, the first time on the
+// folder the fill bound, then again with everything known), and the control's sortItems with
+// a comparison that finds every pair equal (so only taking the items out and putting them
+// back in the same order) with the current item at different rows.
+void benchSortParts(ListWindow& w, QTreeWidgetItem* parentNode, QTreeWidgetItem* node, int n,
+                    int runs) {
+    std::printf("The parts of a re-sort on their own\n");
+    static const char* const kTitles[] = {"Name", "Size", "Type", "Modified"};
+    const int order[] = {1, 2, 3, 0};
+    PaintCounter counter;
+    TurnGaps gaps;
+    std::vector<double> cold[4], warm[4];
+    const std::vector<int> rows = {-1, 0, 100, 1000, n / 2, n - 1};
+    std::vector<std::vector<double>> takeReAdd(rows.size());
+    for (int run = 0; run < runs; ++run) {
+        fillOnce(w, parentNode, node, counter, gaps);
+        std::vector<qint64> keys;
+        for (int i = 0; i < w.list->itemCount(); ++i)
+            keys.push_back(ShellItemView::itemParam(w.list->itemAt(i)));
+        for (int column : order) {
+            for (std::vector<double>* out : {&cold[column], &warm[column]}) {
+                std::vector<qint64> sorted = keys;
+                const auto t0 = Clock::now();
+                std::stable_sort(sorted.begin(), sorted.end(), [&](qint64 a, qint64 b) {
+                    return w.fileList().CompareFileItems(a, b, quint32(column)) < 0;
+                });
+                out->push_back(msSince(t0));
+            }
+        }
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            w.list->setCurrentItem(rows[k] < 0 ? nullptr : w.list->itemAt(rows[k]));
+            const auto t0 = Clock::now();
+            w.list->sortItems([](qint64, qint64) { return 0; });
+            takeReAdd[k].push_back(msSince(t0));
+        }
+    }
+    for (int column : order) {
+        char what[80];
+        std::snprintf(what, sizeof what, "comparisons alone, %s, first:", kTitles[column]);
+        printStats(what, cold[column]);
+        std::snprintf(what, sizeof what, "comparisons alone, %s, all known:", kTitles[column]);
+        printStats(what, warm[column]);
+    }
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        char what[80];
+        if (rows[k] < 0)
+            std::snprintf(what, sizeof what, "take out, re-add; no current item:");
+        else
+            std::snprintf(what, sizeof what, "take out, re-add; current at row %d:", rows[k]);
+        printStats(what, takeReAdd[k]);
+    }
+}
+
+// 6. The floor: `ls -l` on the same folder (through the shell, output to /dev/null), against
+// the shell starting and running nothing.
+void benchLs(const QByteArray& dir, int runs) {
+    std::printf("ls -l %s > /dev/null (through sh -c)\n", dir.constData());
+    const auto timeCommand = [](const QByteArray& command) {
+        const auto t0 = Clock::now();
+        const int status = std::system(command.constData());
+        const double ms = msSince(t0);
+        return status == 0 ? ms : -1.0;
+    };
+    std::vector<double> shell, ls;
+    timeCommand("ls -l '" + dir + "' > /dev/null"); // warm-up
+    for (int run = 0; run < runs; ++run) {
+        shell.push_back(timeCommand("true"));
+        ls.push_back(timeCommand("ls -l '" + dir + "' > /dev/null"));
+    }
+    printStats("sh -c true (the shell alone):", shell);
+    printStats("ls -l:", ls);
+}
+
+struct ListPhases {
+    double bindEnumerate = 0;
+    double attributes = 0;
+    double names = 0;
+    double typeNames = 0;
+    double mimeByName = 0;
+    double mimeDefault = 0;
+    double mimeComment = 0;
+    double stat = 0;
+    double sizeTexts = 0;
+    double timeTexts = 0;
+    double toLocalTime = 0;
+    double timeFormat = 0;
+    double localeTexts = 0;
+    double icons = 0;
+    double addItems = 0;
+    double addFileItem = 0;
+    double compareCold = 0;
+    double compareWarm = 0;
+    double sort = 0;
+    double takeReAdd = 0;
+    bool currentWhenSorting = false;
+    double paint = 0;
+    double clear = 0;
+    long comparisons = 0;
+};
+
+// A list control of its own, not subclassed, with the icons attached and the four columns a
+// folder of the file system gets.
+void setUpList(FileListWidget& list) {
+    list.resize(620, 700);
+    list.show();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    SetImageListEvent attach(SetImageListEvent::Target::List, SystemImageList(SHGFI_SMALLICON));
+    QCoreApplication::sendEvent(&list, &attach);
+    list.setColumns({{QStringLiteral("Name"), 220, Qt::AlignLeft},
+                     {QStringLiteral("Size"), 80, Qt::AlignRight},
+                     {QStringLiteral("Type"), 150, Qt::AlignLeft},
+                     {QStringLiteral("Modified"), 130, Qt::AlignLeft}});
+    paintNow(list);
+}
+
+// The work of one fill step by step, with a timer around each phase, in the order the fill
+// does it, without letting events run: each lookup once on its own for every item, then the
+// items made with everything known, then the same items made by FileList::AddFileItem
+// (lookups and item together) on a second control, the sort by name with the folder that
+// listed them (whose collation keys are made at the first comparisons), the paint, and the
+// clearing of the list.
+ListPhases listPhasesOnce(ConstPidl folderFQ) {
+    ListPhases p;
+    FileListWidget list;
+    setUpList(list);
+
+    auto t0 = Clock::now();
+    const ShellFolderPtr folder = BindFolder(DesktopFolder(), folderFQ);
+    std::unique_ptr<EnumIdList> items;
+    folder->EnumObjects(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN, items);
+    std::vector<Pidl> rels, fqs;
+    Pidl rel = nullptr;
+    Pidl fq = const_cast<Pidl>(folderFQ);
+    while (items && items->Next(rel) == S_OK) {
+        rels.push_back(rel);
+        fqs.push_back(PidlJoin(fq, rel, false, false));
+    }
+    p.bindEnumerate = msSince(t0);
+    const std::size_t n = rels.size();
+
+    t0 = Clock::now();
+    std::vector<quint32> attributes(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        attributes[i] = SFGAO_FOLDER | SFGAO_SHARE | SFGAO_LINK;
+        if (folder->GetAttributesOf(rels[i], attributes[i]) < 0)
+            attributes[i] = 0;
+    }
+    p.attributes = msSince(t0);
+
+    t0 = Clock::now();
+    QStringList names;
+    for (std::size_t i = 0; i < n; ++i)
+        names << ItemDisplayName(folder, rels[i], SHGDN_INFOLDER);
+    p.names = msSince(t0);
+
+    t0 = Clock::now();
+    QStringList types;
+    for (std::size_t i = 0; i < n; ++i)
+        types << ItemTypeName(fqs[i]);
+    p.typeNames = msSince(t0);
+
+    // What a type name is made of: the type from the name alone, the type as ItemTypeName
+    // asks for it (the name, and the contents when the name is ambiguous), its description.
+    {
+        static QMimeDatabase db;
+        QStringList paths;
+        for (std::size_t i = 0; i < n; ++i)
+            paths << pathText(PidlToPath(fqs[i]));
+        QList<QMimeType> found;
+        t0 = Clock::now();
+        for (const QString& path : paths)
+            found << db.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+        p.mimeByName = msSince(t0);
+        found.clear();
+        t0 = Clock::now();
+        for (const QString& path : paths)
+            found << db.mimeTypeForFile(path);
+        p.mimeDefault = msSince(t0);
+        int chars = 0;
+        t0 = Clock::now();
+        for (const QMimeType& type : found)
+            chars += int(type.comment().size());
+        p.mimeComment = msSince(t0);
+    }
+
+    t0 = Clock::now();
+    std::vector<qint64> sizes(n), times(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const QByteArray path = PidlToPath(fqs[i]);
+        struct stat st;
+        if (!path.isEmpty() && ::stat(path.constData(), &st) == 0) {
+            sizes[i] = st.st_size;
+            times[i] = st.st_mtim.tv_sec;
+        }
+    }
+    p.stat = msSince(t0);
+
+    t0 = Clock::now();
+    QStringList sizeTexts;
+    for (std::size_t i = 0; i < n; ++i)
+        sizeTexts << FileList::sizeText(quint64(sizes[i]));
+    p.sizeTexts = msSince(t0);
+
+    t0 = Clock::now();
+    QStringList timeTexts;
+    for (std::size_t i = 0; i < n; ++i)
+        timeTexts << FileList::FileTimeText(QDateTime::fromSecsSinceEpoch(times[i]));
+    p.timeTexts = msSince(t0);
+
+    // What a date text is made of: the conversion to local time, the locale's short time
+    // format with the seconds taken out (a regular expression), and the two texts.
+    {
+        const QLocale locale;
+        std::vector<QDateTime> local;
+        local.reserve(n);
+        t0 = Clock::now();
+        for (std::size_t i = 0; i < n; ++i)
+            local.push_back(QDateTime::fromSecsSinceEpoch(times[i]).toLocalTime());
+        p.toLocalTime = msSince(t0);
+        QString format;
+        t0 = Clock::now();
+        for (std::size_t i = 0; i < n; ++i) {
+            format = locale.timeFormat(QLocale::ShortFormat);
+            format.remove(QRegularExpression(QStringLiteral("[:.]?ss?")));
+        }
+        p.timeFormat = msSince(t0);
+        QStringList texts;
+        t0 = Clock::now();
+        for (std::size_t i = 0; i < n; ++i)
+            texts << locale.toString(local[i].date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                         locale.toString(local[i].time(), format);
+        p.localeTexts = msSince(t0);
+    }
+
+    t0 = Clock::now();
+    std::vector<int> icons(n);
+    for (std::size_t i = 0; i < n; ++i)
+        icons[i] = ItemIconIndex(fqs[i], SHGFI_SMALLICON);
+    p.icons = msSince(t0);
+
+    // The items with every text and image known: the item, three sub-item texts, the
+    // images (and overlay) and the table entry with a copy of the item's list.
+    QHash<qint64, Pidl> table;
+    t0 = Clock::now();
+    for (std::size_t i = 0; i < n; ++i) {
+        const int index = list.addItem(names[int(i)]);
+        list.setSubItem(index, 2, types[int(i)]);
+        if (!(attributes[i] & SFGAO_FOLDER)) {
+            list.setSubItem(index, 1, sizeTexts[int(i)]);
+            list.setSubItem(index, 3, timeTexts[int(i)]);
+        }
+        ShellItemView::ItemChange change;
+        change.setImages = true;
+        change.image = change.selectedImage = icons[i];
+        if (attributes[i] & (SFGAO_SHARE | SFGAO_LINK)) {
+            change.setState = true;
+            change.stateMask = kOverlayMask;
+            change.state = (attributes[i] & SFGAO_SHARE) ? kOverlayShare : kOverlayLink;
+        }
+        list.setItem(list.itemAt(index), change);
+        table.insert(ShellItemView::itemParam(list.itemAt(index)), PidlCopy(rels[i]));
+    }
+    p.addItems = msSince(t0);
+
+    {
+        FileListWidget other;
+        setUpList(other);
+        cLVHeaderSortIcons headerIcons;
+        FileList fileList(&other, nullptr, &headerIcons, {});
+        t0 = Clock::now();
+        for (std::size_t i = 0; i < n; ++i)
+            fileList.AddFileItem(folder, fqs[i], rels[i], false, true);
+        p.addFileItem = msSince(t0);
+    }
+
+    {
+        // The comparisons alone, on a folder that has listed its items but made no collation
+        // key yet, then again with every key made.
+        const ShellFolderPtr fresh = BindFolder(DesktopFolder(), folderFQ);
+        std::unique_ptr<EnumIdList> again;
+        fresh->EnumObjects(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN, again);
+        Pidl item = nullptr;
+        while (again && again->Next(item) == S_OK)
+            PidlFree(item);
+        for (double* out : {&p.compareCold, &p.compareWarm}) {
+            std::vector<Pidl> order = rels;
+            t0 = Clock::now();
+            std::stable_sort(order.begin(), order.end(), [&](Pidl a, Pidl b) {
+                const HResult r = fresh->CompareIDs(0, a, b);
+                return r >= 0 && SignedLowWord(r) < 0;
+            });
+            *out = msSince(t0);
+        }
+    }
+
+    p.currentWhenSorting = list.currentItem() != nullptr;
+    long count = 0;
+    t0 = Clock::now();
+    list.sortItems([&](qint64 a, qint64 b) {
+        ++count;
+        const HResult r = folder->CompareIDs(0, table.value(a), table.value(b));
+        return r < 0 ? 0 : int(SignedLowWord(r));
+    });
+    p.sort = msSince(t0);
+    p.comparisons = count;
+
+    // Taking the items out and putting them back alone: a sort that finds every pair equal.
+    t0 = Clock::now();
+    list.sortItems([](qint64, qint64) { return 0; });
+    p.takeReAdd = msSince(t0);
+
+    t0 = Clock::now();
+    paintNow(list);
+    p.paint = msSince(t0);
+
+    t0 = Clock::now();
+    list.clear();
+    p.clear = msSince(t0);
+
+    for (Pidl& r : table)
+        PidlFree(r);
+    for (std::size_t i = 0; i < n; ++i) {
+        PidlFree(rels[i]);
+        PidlFree(fqs[i]);
+    }
+    return p;
+}
+
+void benchListPhases(ConstPidl folderFQ, int count, int runs) {
+    std::printf("The same fill of %d files phase by phase (a control of its own, no event "
+                "turns)\n",
+                count);
+    listPhasesOnce(folderFQ); // warm-up
+    std::vector<double> bind, attrs, names, types, mimeByName, mimeDefault, mimeComment, stat,
+        sizeTexts, timeTexts, toLocal, timeFormat, localeTexts, icons, add, addFileItem, cold, warm,
+        sort, takeReAdd, paint, clear, total;
+    long comparisons = 0;
+    bool current = false;
+    for (int run = 0; run < runs; ++run) {
+        const ListPhases p = listPhasesOnce(folderFQ);
+        bind.push_back(p.bindEnumerate);
+        attrs.push_back(p.attributes);
+        names.push_back(p.names);
+        types.push_back(p.typeNames);
+        mimeByName.push_back(p.mimeByName);
+        mimeDefault.push_back(p.mimeDefault);
+        mimeComment.push_back(p.mimeComment);
+        stat.push_back(p.stat);
+        sizeTexts.push_back(p.sizeTexts);
+        timeTexts.push_back(p.timeTexts);
+        toLocal.push_back(p.toLocalTime);
+        timeFormat.push_back(p.timeFormat);
+        localeTexts.push_back(p.localeTexts);
+        icons.push_back(p.icons);
+        add.push_back(p.addItems);
+        addFileItem.push_back(p.addFileItem);
+        cold.push_back(p.compareCold);
+        warm.push_back(p.compareWarm);
+        sort.push_back(p.sort);
+        takeReAdd.push_back(p.takeReAdd);
+        current = p.currentWhenSorting;
+        paint.push_back(p.paint);
+        clear.push_back(p.clear);
+        total.push_back(p.bindEnumerate + p.addFileItem + p.sort + p.paint);
+        comparisons = p.comparisons;
+    }
+    printStats("bind and enumerate (and join the lists):", bind);
+    printStats("attributes (GetAttributesOf):", attrs);
+    printStats("display names:", names);
+    printStats("type names (ItemTypeName):", types);
+    printStats("  type from the name alone:", mimeByName);
+    printStats("  type from name, contents if ambiguous:", mimeDefault);
+    printStats("  the type's description (comment):", mimeComment);
+    printStats("path and stat (size, date):", stat);
+    printStats("size texts (sizeText):", sizeTexts);
+    printStats("date texts (FileTimeText):", timeTexts);
+    printStats("  to local time:", toLocal);
+    printStats("  short time format without seconds:", timeFormat);
+    printStats("  date and time texts:", localeTexts);
+    printStats("icon indexes (ItemIconIndex):", icons);
+    printStats("items, texts, images, table; no lookups:", add);
+    printStats("AddFileItem (lookups and item):", addFileItem);
+    std::printf("  comparisons per sort: %ld\n", comparisons);
+    printStats("comparisons alone, keys made:", cold);
+    printStats("comparisons alone, all known:", warm);
+    std::printf("  the list had %s when sorted\n", current ? "a current item" : "no current item");
+    printStats("sort by name (sortItems, keys made):", sort);
+    printStats("take out, re-add alone (no current item):", takeReAdd);
+    printStats("layout and paint:", paint);
+    printStats("enumerate + AddFileItem + sort + paint:", total);
+    printStats("clear the list (leaving the folder):", clear);
+}
+
+// The file list part: a temporary folder with folders of 10,000 and 100,000 files; the tree
+// rooted at it (InitFolderTree, which selects it and lists its two folders), then each
+// folder's node selected as a user selects it.
+int benchList(int runs) {
     QTemporaryDir temp;
     if (!temp.isValid()) {
         std::fprintf(stderr, "no temporary folder\n");
         return 1;
     }
     const QByteArray base = QFile::encodeName(temp.path());
-    const auto tMake = Clock::now();
-    const QByteArray big = makeBigFolder(base);
-    std::printf("Made %d subfolders in %s in %.0f ms\n", kSubfolders, big.constData(),
-                msSince(tMake));
+    auto t0 = Clock::now();
+    const QByteArray small = makeFileFolder(base, "files10k", kListSmall);
+    const QByteArray large = makeFileFolder(base, "files100k", kListLarge);
+    std::printf("Made %d and %d files in %s in %.0f ms\n", kListSmall, kListLarge, base.constData(),
+                msSince(t0));
     PidlPtr root(PidlFromPath(base));
-    PidlPtr bigFQ(PidlFromPath(big));
+    PidlPtr smallFQ(PidlFromPath(small));
+    PidlPtr largeFQ(PidlFromPath(large));
+    const int largeRuns = std::min(runs, 5);
+    {
+        ListWindow w;
+        QTreeWidgetItem* rootNode = w.browser->folderTree().InitFolderTree(root.get());
+        paintNow(*w.tree);
+        QTreeWidgetItem* smallNode = childNamed(rootNode, QStringLiteral("files10k"));
+        QTreeWidgetItem* largeNode = childNamed(rootNode, QStringLiteral("files100k"));
+        if (!smallNode || !largeNode) {
+            std::fprintf(stderr, "the folders are not in the tree\n");
+            return 1;
+        }
+        // Both fills first, then the re-sorts of the small folder.
+        benchFill(w, rootNode, smallNode, kListSmall, runs);
+        benchFill(w, rootNode, largeNode, kListLarge, largeRuns);
+        benchColumnClicks(w, rootNode, smallNode, kListSmall, runs);
+        benchSortParts(w, rootNode, smallNode, kListSmall, std::min(runs, 3));
+        w.browser->CloseFileBrowser();
+    }
+    benchLs(small, runs);
+    benchLs(large, largeRuns);
+    benchListPhases(smallFQ.get(), kListSmall, std::min(runs, 5));
+    benchListPhases(largeFQ.get(), kListLarge, std::min(runs, 3));
+    return 0;
+}
 
-    FolderTreeWidget tree;
-    showAndSettle(tree);
-    FileBrowser browser(&tree);
-    browser.OpenFileBrowser();
+} // namespace
 
-    benchExpand(browser, root.get(), runs);
-    benchPhases(root.get(), bigFQ.get(), runs);
-    browser.CloseFileBrowser();
-    benchMemory(root.get());
+int main(int argc, char** argv) {
+    BenchApplication app(argc, argv);
+    int runs = 9;
+    bool tree = true, list = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--list") == 0)
+            tree = false;
+        else if (std::strcmp(argv[i], "--tree") == 0)
+            list = false;
+        else
+            runs = std::max(1, atoi(argv[i]));
+    }
+    FileIconInit(true);
+    std::printf("Locale %s (names are ordered by its collation)\n", qPrintable(QLocale().name()));
+
+    if (tree) {
+        benchOpen(runs);
+
+        QTemporaryDir temp;
+        if (!temp.isValid()) {
+            std::fprintf(stderr, "no temporary folder\n");
+            return 1;
+        }
+        const QByteArray base = QFile::encodeName(temp.path());
+        const auto tMake = Clock::now();
+        const QByteArray big = makeBigFolder(base);
+        std::printf("Made %d subfolders in %s in %.0f ms\n", kSubfolders, big.constData(),
+                    msSince(tMake));
+        PidlPtr root(PidlFromPath(base));
+        PidlPtr bigFQ(PidlFromPath(big));
+
+        FolderTreeWidget tree;
+        showAndSettle(tree);
+        FileBrowser browser(&tree);
+        browser.OpenFileBrowser();
+
+        benchExpand(browser, root.get(), runs);
+        benchPhases(root.get(), bigFQ.get(), runs);
+        browser.CloseFileBrowser();
+        benchMemory(root.get());
+    }
+    if (list)
+        return benchList(runs);
     return 0;
 }
