@@ -4,17 +4,18 @@
 #include "browser/FileListWidget.h"
 #include "browser/FolderTree.h"
 #include "browser/FolderTreeWidget.h"
+#include "browser/WaitCursor.h"
 #include "browser/shell/IconCache.h"
 #include "browser/shell/Pidl.h"
 #include "browser/shell/ShellErrors.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QTimeZone>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -26,11 +27,6 @@ namespace {
 constexpr quint32 kDescending = 0x80000000;
 // A long fill lets events run this often, so the window keeps answering.
 constexpr int kEventsEveryMs = 50;
-
-struct WaitCursor {
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 QIcon drawArrow(bool up) {
     QPixmap pm(16, 16);
@@ -132,6 +128,8 @@ void FileList::FillFileList(ConstPidl pidlFQ, ConstPidl pidlRel) {
     Pidl fq = ownFQ.get();
     Pidl rel = nullptr;
     HResult r;
+    // The rows join the list together, sorted: the view then lays them out once.
+    list_->beginItems();
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     while ((r = items->Next(rel)) == S_OK) {
@@ -147,13 +145,17 @@ void FileList::FillFileList(ConstPidl pidlFQ, ConstPidl pidlRel) {
         }
     }
     CheckHResult(r);
-    if (generation != fillGeneration_ || list_->itemCount() == 0)
+    if (generation != fillGeneration_)
         return;
+    if (list_->itemCount() == 0) {
+        list_->endItems();
+        return;
+    }
     currentFolder_ = folder;
     headerIcons_->SetHeaderIcons(list_->SortKey, list_->SortOrder);
     list_->clearSelection();
-    const quint32 param = quint32(list_->SortKey) | (list_->SortOrder ? kDescending : 0);
-    list_->sortItems([this, param](qint64 a, qint64 b) { return CompareFileItems(a, b, param); });
+    sortList();
+    list_->endItems();
     if (!letEventsRun(generation))
         return;
     list_->selectOnly(0);
@@ -172,14 +174,16 @@ int FileList::AddFileItem(const ShellFolderPtr& folder, ConstPidl pidlFQ, ConstP
                 list_->setSubItem(index, i, text.title);
         }
     } else if (fileSystem) {
-        list_->setSubItem(index, 2, ItemTypeName(pidlFQ));
+        // The folder keeps what GetAttributesOf found: one look at each file gives its type,
+        // size, date and icon.
+        list_->setSubItem(index, 2, folder->itemTypeName(pidlRel));
         if (!(attributes & SFGAO_FOLDER)) {
-            const QByteArray path = PidlToPath(pidlFQ);
-            struct stat st;
-            if (!path.isEmpty() && ::stat(path.constData(), &st) == 0) {
-                list_->setSubItem(index, 1, sizeText(quint64(st.st_size)));
+            const ShellFolder::ItemFacts facts = folder->itemFacts(pidlRel);
+            if (facts.found) {
+                list_->setSubItem(index, 1, sizeText(quint64(facts.size)));
                 list_->setSubItem(index, 3,
-                                  FileTimeText(QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec)));
+                                  FileTimeText(QDateTime::fromSecsSinceEpoch(
+                                      facts.modifiedNs / 1000000000, QTimeZone::utc())));
             }
         }
     } else {
@@ -187,7 +191,9 @@ int FileList::AddFileItem(const ShellFolderPtr& folder, ConstPidl pidlFQ, ConstP
     }
     ShellItemView::ItemChange change;
     change.setImages = true;
-    change.image = change.selectedImage = ItemIconIndex(pidlFQ, SHGFI_SMALLICON);
+    change.image = change.selectedImage = fileSystem && !details
+                                              ? TypeIconIndex(folder->itemType(pidlRel))
+                                              : ItemIconIndex(pidlFQ, SHGFI_SMALLICON);
     if (attributes & (SFGAO_SHARE | SFGAO_LINK)) {
         change.setState = true;
         change.stateMask = kOverlayMask;
@@ -229,8 +235,24 @@ void FileList::ColumnClick(int column) {
 
 void FileList::ApplyListSort() {
     headerIcons_->SetHeaderIcons(list_->SortKey, list_->SortOrder);
-    const quint32 param = quint32(list_->SortKey) | (list_->SortOrder ? kDescending : 0);
-    list_->sortItems([this, param](qint64 a, qint64 b) { return CompareFileItems(a, b, param); });
+    sortList();
+}
+
+void FileList::sortList() {
+    // The order of CompareFileItems with the current settings, from keys made once per item.
+    const int column = list_->SortKey;
+    const bool descending = list_->SortOrder != 0;
+    const ShellFolderPtr folder = currentFolder_;
+    list_->sortItems(
+        [&](qint64 param) {
+            const auto stored = items_.constFind(param);
+            return folder && stored != items_.constEnd() ? folder->compareKey(column, *stored)
+                                                         : ShellFolder::CompareKey();
+        },
+        [&](const ShellFolder::CompareKey& a, const ShellFolder::CompareKey& b) {
+            const int d = ShellFolder::compareKeys(a, b);
+            return descending ? d > 0 : d < 0;
+        });
 }
 
 void FileList::SortAscending() {
@@ -322,10 +344,18 @@ QString FileList::sizeText(quint64 bytes, const QLocale& locale) {
 }
 
 QString FileList::FileTimeText(const QDateTime& time, const QLocale& locale) {
+    // The format without seconds is worked out once per locale format: a folder's dates all
+    // use the same one.
+    static QString shortFormat;
+    static QString timeFormat;
+    const QString format = locale.timeFormat(QLocale::ShortFormat);
+    if (format != shortFormat || timeFormat.isEmpty()) {
+        shortFormat = format;
+        timeFormat = format;
+        // Some locales put seconds even in their short form: they go.
+        timeFormat.remove(QRegularExpression(QStringLiteral("[:.]?ss?")));
+    }
     const QDateTime local = time.toLocalTime();
-    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
-    // Some locales put seconds even in their short form: they go.
-    timeFormat.remove(QRegularExpression(QStringLiteral("[:.]?ss?")));
     return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
            locale.toString(local.time(), timeFormat);
 }

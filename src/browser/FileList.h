@@ -79,6 +79,7 @@ public:
 
 private:
     bool letEventsRun(int generation);
+    void sortList();
 
     FileListWidget* list_;
     FolderTree* tree_;

@@ -3,7 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <algorithm>
+#include <utility>
 
 namespace vd::browser {
 
@@ -15,6 +15,9 @@ FileListWidget::FileListWidget(QWidget* parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);
+    // Every row is one line with a small icon: the view then lays out only what it shows,
+    // not every row of a folder of a hundred thousand files.
+    setUniformRowHeights(true);
     setAccessibleName(QStringLiteral("Files"));
     header()->setSectionsClickable(true);
     header()->setStretchLastSection(false);
@@ -44,14 +47,41 @@ void FileListWidget::setColumnTag(int i, const QString& tag) {
         tags_[i] = tag;
 }
 
+FileListWidget::~FileListWidget() {
+    qDeleteAll(batch_);
+}
+
 int FileListWidget::addItem(const QString& text) {
     QTreeWidgetItem* item = makeItem({text});
-    addTopLevelItem(item);
-    return topLevelItemCount() - 1;
+    if (batchOpen_)
+        batch_ << item;
+    else
+        addTopLevelItem(item);
+    return itemCount() - 1;
+}
+
+void FileListWidget::beginItems() {
+    endItems();
+    batchOpen_ = true;
+}
+
+void FileListWidget::endItems() {
+    batchOpen_ = false;
+    if (batch_.isEmpty())
+        return;
+    const QList<QTreeWidgetItem*> items = std::exchange(batch_, {});
+    addTopLevelItems(items);
+}
+
+QTreeWidgetItem* FileListWidget::itemAt(int index) const {
+    const int shown = topLevelItemCount();
+    if (index < shown)
+        return topLevelItem(index);
+    return batch_.value(index - shown, nullptr);
 }
 
 void FileListWidget::setSubItem(int index, int column, const QString& text) {
-    QTreeWidgetItem* item = topLevelItem(index);
+    QTreeWidgetItem* item = itemAt(index);
     if (!item || column < 1 || column >= columns_.size())
         return;
     item->setText(column, text);
@@ -59,29 +89,29 @@ void FileListWidget::setSubItem(int index, int column, const QString& text) {
 }
 
 void FileListWidget::clearAll() {
+    batchOpen_ = false;
+    qDeleteAll(std::exchange(batch_, {}));
     clear();
     setColumns({});
 }
 
 void FileListWidget::sortItems(const std::function<int(qint64, qint64)>& compare) {
+    sortItems([](qint64 key) { return key; },
+              [&](qint64 a, qint64 b) { return compare(a, b) < 0; });
+}
+
+void FileListWidget::reorder(const std::function<void(QList<QTreeWidgetItem*>&)>& order) {
+    if (batchOpen_) {
+        order(batch_);
+        return;
+    }
     if (topLevelItemCount() < 2)
         return;
     QTreeWidgetItem* current = currentItem();
-    QList<QTreeWidgetItem*> selected = selectedItems();
-    std::vector<std::pair<qint64, QTreeWidgetItem*>> keyed;
-    keyed.reserve(topLevelItemCount());
-    while (topLevelItemCount() > 0) {
-        QTreeWidgetItem* item = takeTopLevelItem(topLevelItemCount() - 1);
-        keyed.emplace_back(itemParam(item), item);
-    }
-    std::reverse(keyed.begin(), keyed.end());
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [&](const auto& a, const auto& b) { return compare(a.first, b.first) < 0; });
-    QList<QTreeWidgetItem*> sorted;
-    sorted.reserve(int(keyed.size()));
-    for (const auto& k : keyed)
-        sorted << k.second;
-    addTopLevelItems(sorted);
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    QList<QTreeWidgetItem*> items = invisibleRootItem()->takeChildren();
+    order(items);
+    invisibleRootItem()->addChildren(items);
     // Taking the items out lost the selection: it comes back as it was.
     for (QTreeWidgetItem* item : selected)
         item->setSelected(true);

@@ -15,6 +15,7 @@ class FileListWidget : public ShellItemView {
     Q_OBJECT
 public:
     explicit FileListWidget(QWidget* parent = nullptr);
+    ~FileListWidget() override;
 
     struct Column {
         QString title;
@@ -31,13 +32,22 @@ public:
 
     // Adds an item at the end; returns its index.
     int addItem(const QString& text);
-    QTreeWidgetItem* itemAt(int index) const { return topLevelItem(index); }
-    int itemCount() const { return topLevelItemCount(); }
+    // While a batch is open, new items are gathered (they count, and can be changed and
+    // sorted, as items of the list) and join the list together when the batch ends: the view
+    // lays out and paints the rows once, not once for every slice of a long fill.
+    void beginItems();
+    void endItems();
+    QTreeWidgetItem* itemAt(int index) const;
+    int itemCount() const { return topLevelItemCount() + int(batch_.size()); }
     void setSubItem(int index, int column, const QString& text);
-    // Removes every item and every column.
+    // Removes every item (gathered ones too, closing the batch) and every column.
     void clearAll();
     // Orders the items by `compare` on their keys.
     void sortItems(const std::function<int(qint64, qint64)>& compare);
+    // Orders the items by `less` on a sort key made once per item from its key.
+    template <typename KeyOf, typename Less> void sortItems(KeyOf keyOf, Less less) {
+        reorder([&](QList<QTreeWidgetItem*>& items) { sortByKey(items, keyOf, less); });
+    }
     // Selects, focuses and shows the item at `index`, with no other item selected.
     void selectOnly(int index);
     // The first item that is both focused and selected, or -1.
@@ -58,8 +68,14 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // Lets `order` arrange every item (the batch's while one is open), keeping the selection
+    // and the current item.
+    void reorder(const std::function<void(QList<QTreeWidgetItem*>&)>& order);
+
     QList<Column> columns_;
     QStringList tags_;
+    bool batchOpen_ = false;
+    QList<QTreeWidgetItem*> batch_;
 };
 
 } // namespace vd::browser

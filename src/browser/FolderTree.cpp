@@ -2,34 +2,32 @@
 
 #include "browser/ControlEvents.h"
 #include "browser/FolderTreeWidget.h"
+#include "browser/WaitCursor.h"
 #include "browser/shell/ContextMenu.h"
 #include "browser/shell/IconCache.h"
 #include "browser/shell/Pidl.h"
 #include "browser/shell/ShellErrors.h"
 
-#include <QGuiApplication>
-
 namespace vd::browser {
 
 using namespace shell;
 
-namespace {
-// The hourglass for as long as the object lives.
-struct WaitCursor {
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
-} // namespace
-
 FolderTree::FolderTree(FolderTreeWidget* tree, FillFileList fillFileList)
     : tree_(tree), fillFileList_(std::move(fillFileList)) {}
 
+namespace {
+void freeLists(cTVItemData& data) {
+    Pidl rel = data.pidlRel(), fq = data.pidlFQ();
+    PidlFree(rel);
+    PidlFree(fq);
+    data.setPidlRel(nullptr);
+    data.setPidlFQ(nullptr);
+}
+} // namespace
+
 FolderTree::~FolderTree() {
-    for (auto it = nodes_.begin(); it != nodes_.end(); ++it) {
-        Pidl rel = it->pidlRel(), fq = it->pidlFQ();
-        PidlFree(rel);
-        PidlFree(fq);
-    }
+    for (cTVItemData& data : nodes_)
+        freeLists(data);
 }
 
 QTreeWidgetItem* FolderTree::InitFolderTree(ConstPidl root) {
@@ -149,9 +147,7 @@ void FolderTree::freeNode(qint64 param) {
     auto it = nodes_.find(param);
     if (it == nodes_.end())
         return;
-    Pidl rel = it->pidlRel(), fq = it->pidlFQ();
-    PidlFree(rel);
-    PidlFree(fq);
+    freeLists(*it);
     nodes_.erase(it);
 }
 

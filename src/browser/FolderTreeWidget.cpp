@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <algorithm>
 
 namespace vd::browser {
 
@@ -82,19 +81,7 @@ void FolderTreeWidget::sortChildren(QTreeWidgetItem* parent,
                                     const std::function<int(qint64, qint64)>& compare) {
     if (!parent || parent->childCount() < 2)
         return;
-    const QList<QTreeWidgetItem*> children = parent->takeChildren();
-    // Each node's key is read once, not at every comparison.
-    std::vector<std::pair<qint64, QTreeWidgetItem*>> keyed;
-    keyed.reserve(children.size());
-    for (QTreeWidgetItem* child : children)
-        keyed.emplace_back(itemParam(child), child);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [&](const auto& a, const auto& b) { return compare(a.first, b.first) < 0; });
-    QList<QTreeWidgetItem*> sorted;
-    sorted.reserve(children.size());
-    for (const auto& k : keyed)
-        sorted << k.second;
-    parent->addChildren(sorted);
+    sortChildItems(parent, compare);
 }
 
 void FolderTreeWidget::mousePressEvent(QMouseEvent* event) {

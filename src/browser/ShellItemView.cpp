@@ -111,4 +111,15 @@ bool ShellItemView::event(QEvent* event) {
     return QTreeWidget::event(event);
 }
 
+void ShellItemView::sortChildItems(QTreeWidgetItem* parent,
+                                   const std::function<int(qint64, qint64)>& compare) {
+    if (!parent || parent->childCount() < 2)
+        return;
+    QList<QTreeWidgetItem*> children = parent->takeChildren();
+    sortByKey(
+        children, [](qint64 key) { return key; },
+        [&](qint64 a, qint64 b) { return compare(a, b) < 0; });
+    parent->addChildren(children);
+}
+
 } // namespace vd::browser

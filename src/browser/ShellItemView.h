@@ -9,6 +9,9 @@
 #include <QHash>
 #include <QIcon>
 #include <QTreeWidget>
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace vd::browser::shell {
 class ImageList;
@@ -44,6 +47,25 @@ public:
     const shell::ImageList* imageList() const { return imageList_; }
     // Sends a notification to the control and returns the result its handler gave.
     qintptr notify(ControlNotifyEvent& notification);
+
+    // Orders items stably by `less` on a sort key made once per item from the item's key, so
+    // that a comparison looks nothing up.
+    template <typename KeyOf, typename Less>
+    static void sortByKey(QList<QTreeWidgetItem*>& items, KeyOf keyOf, Less less) {
+        using Key = decltype(keyOf(qint64()));
+        std::vector<std::pair<Key, QTreeWidgetItem*>> keyed;
+        keyed.reserve(items.size());
+        for (QTreeWidgetItem* item : items)
+            keyed.emplace_back(keyOf(itemParam(item)), item);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [&](const auto& a, const auto& b) { return less(a.first, b.first); });
+        for (qsizetype i = 0; i < items.size(); ++i)
+            items[i] = keyed[std::size_t(i)].second;
+    }
+    // Takes `parent`'s children out at once, orders them stably by `compare` on their keys
+    // and puts them back: one removal and one insertion, however many children there are.
+    static void sortChildItems(QTreeWidgetItem* parent,
+                               const std::function<int(qint64, qint64)>& compare);
 
 protected:
     // A new item with its key, not yet in the control.

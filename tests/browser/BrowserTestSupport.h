@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <fcntl.h>
 #include <ftw.h>
 #include <functional>
@@ -194,6 +195,15 @@ private:
     QTimer timer_;
     bool ran_ = false;
 };
+
+// The child of a tree node (a top-level node when `parent` is the invisible root) with this
+// text; null when there is none.
+inline QTreeWidgetItem* child(QTreeWidgetItem* parent, const QString& text) {
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        if (parent->child(i)->text(0) == text)
+            return parent->child(i);
+    return nullptr;
+}
 
 // Chooses the menu's command whose text (without the "&" marks) is `text`, with the keys.
 inline void choose(QMenu* menu, const QString& text) {

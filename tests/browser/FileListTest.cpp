@@ -80,12 +80,6 @@ protected:
     void TearDown() override { browser.reset(); }
 
     QTreeWidgetItem* desktopNode() { return tree.topLevelItem(0); }
-    QTreeWidgetItem* child(QTreeWidgetItem* parent, const QString& text) {
-        for (int i = 0; parent && i < parent->childCount(); ++i)
-            if (parent->child(i)->text(0) == text)
-                return parent->child(i);
-        return nullptr;
-    }
     QTreeWidgetItem* homeNode() { return child(desktopNode(), QStringLiteral("Home")); }
     QStringList names() const {
         QStringList n;
@@ -160,6 +154,106 @@ TEST_F(FileListTest, AFolderShowsEveryItemWithItsColumns) {
     EXPECT_EQ(list.selectedItems().size(), 1);
     EXPECT_EQ(browser->fileList()->FileItemTable().size(), list.itemCount());
     EXPECT_EQ(browser->fileList()->CurrentListFolder()->path(), h);
+}
+
+// Items whose type the name alone does not settle, or settles in a way an extension does not
+// (a whole name with a type of its own), and items that are not plain files.
+class FileListKindsTest : public FileListTest {
+protected:
+    void SetUp() override {
+        FileListTest::SetUp();
+        k = h + "/kinds";
+        ASSERT_TRUE(makeDir(k));
+        ASSERT_TRUE(makeFile(k + "/CMakeLists.txt", "project(x)\n"));
+        ASSERT_TRUE(makeFile(k + "/notes.txt", "words\n"));
+        ASSERT_TRUE(makeFile(k + "/Makefile", "all:\n\ttrue\n"));
+        ASSERT_TRUE(makeFile(k + "/script", "#!/bin/sh\necho hi\n"));
+        ASSERT_TRUE(makeFile(k + "/empty"));
+        ASSERT_TRUE(makeFile(k + "/photo.PNG", QByteArray("\x89PNG\r\n\x1a\n", 8)));
+        ASSERT_TRUE(makeFile(k + "/book.tar.gz", QByteArray(3000, 'z')));
+        ASSERT_TRUE(makeFile(k + "/\xd0\x97\xd0\xb0\xd0\xbc\xd0\xb5\xd1\x82\xd0\xba\xd0\xb8.md",
+                             "# title\n"));
+        ASSERT_TRUE(makeLink("nowhere", k + "/gone"));
+        ASSERT_TRUE(makeLink("../sub", k + "/to-sub"));
+        ASSERT_TRUE(makeLink("notes.txt", k + "/to-notes"));
+        ASSERT_EQ(::mkfifo((k + "/pipe").constData(), 0600), 0);
+        openKinds();
+    }
+    void openKinds() {
+        tree.setCurrentItem(desktopNode());
+        tree.expandItem(homeNode());
+        tree.setCurrentItem(child(homeNode(), QStringLiteral("kinds")));
+        ASSERT_EQ(browser->fileList()->CurrentListFolder()->path(), k);
+    }
+    // The item's fully qualified list, from what the list keeps of it.
+    PidlPtr itemList(int row) const {
+        const FileList& files = *browser->fileList();
+        Pidl base = const_cast<Pidl>(files.CurrentListFolder()->pidl());
+        Pidl rel = files.FileItemTable().value(ShellItemView::itemParam(list.itemAt(row)));
+        return PidlPtr(PidlJoin(base, rel, false, false));
+    }
+    QByteArray k;
+};
+
+// What the list shows of each item is what the namespace says of that item on its own: the
+// type, the icon, and for what is there the size and the date.
+TEST_F(FileListKindsTest, EachRowShowsWhatTheNamespaceSaysOfItsItem) {
+    ASSERT_EQ(list.itemCount(), 12);
+    for (int row = 0; row < list.itemCount(); ++row) {
+        const QTreeWidgetItem* item = list.itemAt(row);
+        const QString name = item->text(0);
+        const PidlPtr fq = itemList(row);
+        EXPECT_EQ(item->text(2), ItemTypeName(fq.get())) << name.toStdString();
+        EXPECT_FALSE(item->text(2).isEmpty()) << name.toStdString();
+        EXPECT_EQ(ShellItemView::itemImage(item), ItemIconIndex(fq.get(), SHGFI_SMALLICON))
+            << name.toStdString();
+        struct stat st;
+        const QByteArray path = k + '/' + QFile::encodeName(name);
+        const bool shown = ::stat(path.constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+        EXPECT_EQ(item->text(1), shown ? FileList::sizeText(quint64(st.st_size)) : QString())
+            << name.toStdString();
+        EXPECT_EQ(item->text(3),
+                  shown ? FileList::FileTimeText(QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec))
+                        : QString())
+            << name.toStdString();
+    }
+    const auto row = [&](const char* name) {
+        return list.itemAt(indexOf(QString::fromUtf8(name)));
+    };
+    EXPECT_EQ(row("CMakeLists.txt")->text(2), QStringLiteral("CMake source code"));
+    EXPECT_EQ(row("notes.txt")->text(2), QStringLiteral("plain text document"));
+    EXPECT_EQ(row("to-sub")->text(2), QStringLiteral("folder"));
+    EXPECT_EQ(row("gone")->text(1), QString());
+    EXPECT_EQ(row("to-notes")->text(1), QStringLiteral("1KB"));
+    EXPECT_EQ(row("book.tar.gz")->text(1), QStringLiteral("3KB"));
+}
+
+// Each fill looks at the files again: a file that grew shows its new size.
+TEST_F(FileListKindsTest, AFolderShownAgainShowsItsFilesAsTheyAreNow) {
+    ASSERT_EQ(list.itemAt(indexOf(QStringLiteral("notes.txt")))->text(1), QStringLiteral("1KB"));
+    ASSERT_TRUE(makeFile(k + "/notes.txt", QByteArray(5000, 'w')));
+    openKinds();
+    EXPECT_EQ(list.itemAt(indexOf(QStringLiteral("notes.txt")))->text(1), QStringLiteral("5KB"));
+    EXPECT_EQ(list.itemAt(indexOf(QStringLiteral("to-notes")))->text(1), QStringLiteral("5KB"));
+}
+
+// Whatever the column and direction, no two neighbours are out of order by the list's own
+// comparison.
+TEST_F(FileListKindsTest, EveryOrderAgreesWithTheComparison) {
+    FileList& files = *browser->fileList();
+    for (int column : {0, 1, 2, 3}) {
+        for (int pass = 0; pass < 2; ++pass) {
+            files.ColumnClick(column);
+            const quint32 param = quint32(column) | (list.SortOrder ? 0x80000000u : 0);
+            for (int row = 1; row < list.itemCount(); ++row)
+                EXPECT_LE(files.CompareFileItems(ShellItemView::itemParam(list.itemAt(row - 1)),
+                                                 ShellItemView::itemParam(list.itemAt(row)), param),
+                          0)
+                    << "column " << column << ", order " << list.SortOrder << ", rows "
+                    << list.itemAt(row - 1)->text(0).toStdString() << " / "
+                    << list.itemAt(row)->text(0).toStdString();
+        }
+    }
 }
 
 TEST_F(FileListTest, ColumnClicksFlipAndRecallEachColumnsDirection) {

@@ -42,12 +42,6 @@ protected:
     void TearDown() override { browser.reset(); }
 
     QTreeWidgetItem* desktopNode() { return tree.topLevelItem(0); }
-    QTreeWidgetItem* child(QTreeWidgetItem* parent, const QString& text) {
-        for (int i = 0; parent && i < parent->childCount(); ++i)
-            if (parent->child(i)->text(0) == text)
-                return parent->child(i);
-        return nullptr;
-    }
     QTreeWidgetItem* homeNode() { return child(desktopNode(), QStringLiteral("Home")); }
     static QStringList texts(QTreeWidgetItem* parent) {
         QStringList t;

@@ -17,6 +17,21 @@ const QString kGenericIcon = QStringLiteral("text-x-generic");
 // order when the desktop's own theme (or the lack of one) has no folder icon.
 const char* const kThemes[] = {"Adwaita", "breeze", "gnome", "elementary", "Tango", "hicolor"};
 
+// The theme's icon for a type, or the generic icon of its family; folders are folders.
+QString iconNameForType(const QMimeType& type) {
+    static QHash<QString, QString> iconOfType;
+    if (!type.isValid())
+        return {};
+    if (type.name() == QLatin1String("inode/directory"))
+        return QStringLiteral("folder");
+    auto it = iconOfType.constFind(type.name());
+    if (it == iconOfType.constEnd())
+        it = iconOfType.insert(type.name(), QIcon::hasThemeIcon(type.iconName())
+                                                ? type.iconName()
+                                                : type.genericIconName());
+    return *it;
+}
+
 QString iconNameFor(ConstPidl pidlFQ, quint32 flags) {
     const bool open = flags & SHGFI_OPENICON;
     const QString folder = open ? QStringLiteral("folder-open") : QStringLiteral("folder");
@@ -48,19 +63,12 @@ QString iconNameFor(ConstPidl pidlFQ, quint32 flags) {
     if (path.isEmpty())
         return {};
     struct stat st;
-    if (::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode))
-        return folder;
-    // The name decides the icon: looking inside ten thousand files for their icons would
-    // cost far more than it shows.
-    static QMimeDatabase db;
-    static QHash<QString, QString> iconOfType;
-    const QMimeType type = db.mimeTypeForFile(pathText(path), QMimeDatabase::MatchExtension);
-    auto it = iconOfType.constFind(type.name());
-    if (it == iconOfType.constEnd())
-        it = iconOfType.insert(type.name(), QIcon::hasThemeIcon(type.iconName())
-                                                ? type.iconName()
-                                                : type.genericIconName());
-    return *it;
+    if (::stat(path.constData(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? folder
+                                   : iconNameForType(FileSystemItemType(path, st.st_mode & S_IFMT));
+    if (::lstat(path.constData(), &st) == 0)
+        return iconNameForType(FileSystemItemType(path, 0)); // a link whose target is gone
+    return {};
 }
 } // namespace
 
@@ -142,8 +150,8 @@ bool FileIconInit(bool) {
     return true;
 }
 
-int ItemIconIndex(ConstPidl pidlFQ, quint32 flags) {
-    const QString name = iconNameFor(pidlFQ, flags);
+namespace {
+int iconIndexOfName(const QString& name) {
     if (name.isEmpty())
         return 0;
     const QString fallback = name.startsWith(QStringLiteral("folder")) ||
@@ -152,6 +160,15 @@ int ItemIconIndex(ConstPidl pidlFQ, quint32 flags) {
                                  ? QStringLiteral("folder")
                                  : kGenericIcon;
     return IconCache::instance().indexFor(name, fallback);
+}
+} // namespace
+
+int ItemIconIndex(ConstPidl pidlFQ, quint32 flags) {
+    return iconIndexOfName(iconNameFor(pidlFQ, flags));
+}
+
+int TypeIconIndex(const QMimeType& type) {
+    return iconIndexOfName(iconNameForType(type));
 }
 
 const ImageList* SystemImageList(quint32 flags) {

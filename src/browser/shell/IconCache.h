@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QList>
+#include <QMimeType>
 #include <QString>
 
 namespace vd::browser::shell {
@@ -55,6 +56,9 @@ private:
 bool FileIconInit(bool restoreCache);
 // The icon index of an item (SHGFI_SMALLICON, SHGFI_OPENICON); 0 when there is none.
 int ItemIconIndex(ConstPidl pidlFQ, quint32 flags);
+// The small icon index of a file-system item of this type (FileSystemItemType): the index
+// ItemIconIndex gives the item, without asking the file system again.
+int TypeIconIndex(const QMimeType& type);
 // The shared list of small (SHGFI_SMALLICON) or large icons.
 const ImageList* SystemImageList(quint32 flags);
 

@@ -445,29 +445,90 @@ ShellFolder::ItemInfo& ShellFolder::info(ConstPidl item, bool withStat) {
     ItemInfo& i = it->second;
     if (i.statted || (i.kindKnown && !withStat))
         return i;
-    i.statted = true;
-    i.kindKnown = true;
     if (PidlKind(item) != ItemKind::Entry) {
+        i.statted = true;
+        i.kindKnown = true;
         i.exists = PidlKind(item) != ItemKind::Invalid;
         i.folder = i.exists;
+        i.mode = i.folder ? S_IFDIR : 0;
         return i;
     }
     Pidl one = PidlItemAt(item, 1);
     const QByteArray path = childPath(one);
     PidlFree(one);
+    statInto(path, i);
+    return i;
+}
+
+int ShellFolder::statInto(const QByteArray& path, ItemInfo& i) {
+    i.statted = true;
+    i.kindKnown = true;
+    i.exists = i.folder = i.link = false;
+    i.mode = 0;
+    i.size = i.modified = 0;
+    i.type.reset();
+    i.typeName.reset();
     struct stat st;
-    if (path.isEmpty() || ::lstat(path.constData(), &st) != 0)
-        return i;
+    if (path.isEmpty())
+        return ENOENT;
+    if (::lstat(path.constData(), &st) != 0)
+        return errno;
     i.exists = true;
     i.link = S_ISLNK(st.st_mode);
-    if (i.link && ::stat(path.constData(), &st) != 0) {
-        i.folder = false; // dangling, or a loop of links
-        return i;
-    }
+    if (i.link && ::stat(path.constData(), &st) != 0)
+        return 0; // dangling, or a loop of links: a link that is not a folder
+    i.mode = st.st_mode & S_IFMT;
     i.folder = S_ISDIR(st.st_mode);
     i.size = i.folder ? 0 : qint64(st.st_size);
     i.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return i;
+    return 0;
+}
+
+ShellFolder::ItemFacts ShellFolder::itemFacts(ConstPidl pidlRel) {
+    ItemFacts facts;
+    if (!pidlRel || PidlTotalSize(pidlRel) == 0 || PidlKind(pidlRel) == ItemKind::Invalid)
+        return facts;
+    const ItemInfo& i = info(pidlRel, true);
+    facts.exists = i.exists;
+    facts.found = i.exists && i.mode != 0;
+    facts.folder = i.folder;
+    facts.link = i.link;
+    facts.size = i.size;
+    facts.modifiedNs = i.modified;
+    return facts;
+}
+
+QMimeType ShellFolder::itemType(ConstPidl pidlRel) {
+    if (!pidlRel || PidlTotalSize(pidlRel) == 0 || PidlKind(pidlRel) == ItemKind::Invalid)
+        return {};
+    ItemInfo& i = info(pidlRel, true);
+    if (!i.type) {
+        if (PidlKind(pidlRel) == ItemKind::Entry && i.exists) {
+            Pidl one = PidlItemAt(pidlRel, 1);
+            i.type = FileSystemItemType(childPath(one), i.mode);
+            PidlFree(one);
+        } else {
+            i.type = QMimeType();
+        }
+    }
+    return *i.type;
+}
+
+QString ShellFolder::itemTypeName(ConstPidl pidlRel) {
+    if (!pidlRel || PidlTotalSize(pidlRel) == 0 || PidlKind(pidlRel) == ItemKind::Invalid)
+        return {};
+    ItemInfo& i = info(pidlRel, true);
+    if (!i.typeName) {
+        if (PidlKind(pidlRel) == ItemKind::Entry) {
+            i.typeName = TypeDescription(itemType(pidlRel));
+        } else {
+            Pidl own = const_cast<Pidl>(pidl());
+            Pidl rel = const_cast<Pidl>(pidlRel);
+            const PidlPtr fq(PidlJoin(own, rel, false, false));
+            i.typeName = fq ? ItemTypeName(fq.get()) : QString();
+        }
+    }
+    return *i.typeName;
 }
 
 HResult ShellFolder::GetAttributesOf(ConstPidl pidlRel, quint32& attributes) {
@@ -482,12 +543,16 @@ HResult ShellFolder::GetAttributesOf(ConstPidl pidlRel, quint32& attributes) {
     const ItemKind kind = PidlKind(PidlLastItem(pidlRel));
     bool folder = false;
     if (kind == ItemKind::Entry) {
-        struct stat st;
-        if (::lstat(path.constData(), &st) != 0)
-            return hresultFromErrno(errno);
-        if (S_ISLNK(st.st_mode))
+        // Asked afresh every time (the item may have changed); what is found about a single
+        // item is kept for its texts and comparisons.
+        ItemInfo scratch;
+        ItemInfo& i = PidlItemCount(pidlRel) == 1 ? info_[firstItemBytes(pidlRel)] : scratch;
+        const int error = statInto(path, i);
+        if (!i.exists)
+            return hresultFromErrno(error ? error : ENOENT);
+        if (i.link)
             found |= SFGAO_LINK;
-        folder = S_ISDIR(st.st_mode) || (S_ISLNK(st.st_mode) && statFolder(path));
+        folder = i.folder;
     } else {
         folder = true;
         if (!path.isEmpty() && !statFolder(path))
@@ -547,64 +612,71 @@ const QCollatorSortKey& ShellFolder::nameSortKey(ConstPidl item, ItemInfo& i) {
     return *i.sortKey;
 }
 
-HResult ShellFolder::CompareIDs(int column, ConstPidl pidlRel1, ConstPidl pidlRel2) {
-    const ItemKind k1 = PidlKind(pidlRel1);
-    const ItemKind k2 = PidlKind(pidlRel2);
-    if (k1 == ItemKind::Invalid || k2 == ItemKind::Invalid)
-        return E_INVALIDARG;
-    if (const int r = threeWay(rankOf(k1), rankOf(k2)))
-        return comparisonResult(r);
+ShellFolder::CompareKey ShellFolder::compareKey(int column, ConstPidl pidlRel) {
+    CompareKey key;
+    const ItemKind kind = pidlRel ? PidlKind(pidlRel) : ItemKind::Invalid;
+    if (kind == ItemKind::Invalid)
+        return key;
+    key.valid = true;
+    key.rank = rankOf(kind);
+    key.item = pidlRel;
     // Size and date need the file system; the name order needs only what listing found.
-    const bool withStat = column == 1 || column == 3;
-    ItemInfo& a = info(pidlRel1, withStat);
-    ItemInfo& b = info(pidlRel2, withStat);
+    ItemInfo& i = info(pidlRel, column == 1 || column == 3);
+    key.folder = i.folder;
+    if (column == 1)
+        key.number = i.size;
+    else if (column == 3)
+        key.number = i.modified;
+    else if (column == 2)
+        key.text = &typeSortKey(itemTypeName(pidlRel));
+    // Sort keys are made once per item, so a sort costs one collation per name.
+    key.name = &nameSortKey(pidlRel, i);
+    return key;
+}
+
+int ShellFolder::compareKeys(const CompareKey& a, const CompareKey& b) {
+    if (!a.valid || !b.valid)
+        return 0;
+    if (const int r = threeWay(a.rank, b.rank))
+        return r;
     if (a.folder != b.folder)
-        return comparisonResult(a.folder ? -1 : 1);
-    int r = 0;
-    switch (column) {
-    case 1:
-        r = threeWay(a.size, b.size);
-        break;
-    case 2: {
-        if (!a.typeName || !b.typeName) {
-            Pidl fq1 = nullptr, fq2 = nullptr;
-            Pidl own = const_cast<Pidl>(pidl());
-            Pidl r1 = const_cast<Pidl>(pidlRel1), r2 = const_cast<Pidl>(pidlRel2);
-            fq1 = PidlJoin(own, r1, false, false);
-            fq2 = PidlJoin(own, r2, false, false);
-            if (!a.typeName)
-                a.typeName = ItemTypeName(fq1);
-            if (!b.typeName)
-                b.typeName = ItemTypeName(fq2);
-            PidlFree(fq1);
-            PidlFree(fq2);
-        }
-        r = nameCollator().compare(*a.typeName, *b.typeName);
-        break;
-    }
-    case 3:
-        r = threeWay(a.modified, b.modified);
-        break;
-    default:
-        break;
-    }
-    if (r == 0) {
-        // Sort keys are made once per item, so a sort costs one collation per name.
-        r = nameSortKey(pidlRel1, a).compare(nameSortKey(pidlRel2, b));
-    }
-    if (r == 0)
-        r = threeWay(firstItemBytes(pidlRel1), firstItemBytes(pidlRel2));
-    if (r == 0) {
-        // The same first item: the rest of the lists decide.
-        const ConstPidl n1 = PidlNextItem(pidlRel1), n2 = PidlNextItem(pidlRel2);
-        const bool more1 = n1 && PidlItemSize(n1), more2 = n2 && PidlItemSize(n2);
-        if (more1 != more2)
-            r = more1 ? 1 : -1;
-        else if (more1)
-            r = threeWay(QByteArray(reinterpret_cast<const char*>(n1), PidlTotalSize(n1)),
-                         QByteArray(reinterpret_cast<const char*>(n2), PidlTotalSize(n2)));
-    }
-    return comparisonResult(r);
+        return a.folder ? -1 : 1;
+    if (const int r = threeWay(a.number, b.number))
+        return r;
+    if (a.text && b.text)
+        if (const int r = a.text->compare(*b.text))
+            return r;
+    if (const int r = a.name->compare(*b.name))
+        return r;
+    // Names the same to the collation: the bytes decide, the first item's, then the rest's.
+    const auto bytes = [](ConstPidl p, qsizetype size) {
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(p), size);
+    };
+    if (const int r =
+            threeWay(bytes(a.item, PidlItemSize(a.item)), bytes(b.item, PidlItemSize(b.item))))
+        return r;
+    const ConstPidl n1 = PidlNextItem(a.item), n2 = PidlNextItem(b.item);
+    const bool more1 = n1 && PidlItemSize(n1), more2 = n2 && PidlItemSize(n2);
+    if (more1 != more2)
+        return more1 ? 1 : -1;
+    if (more1)
+        return threeWay(bytes(n1, PidlTotalSize(n1)), bytes(n2, PidlTotalSize(n2)));
+    return 0;
+}
+
+HResult ShellFolder::CompareIDs(int column, ConstPidl pidlRel1, ConstPidl pidlRel2) {
+    const CompareKey a = compareKey(column, pidlRel1);
+    const CompareKey b = compareKey(column, pidlRel2);
+    if (!a.valid || !b.valid)
+        return E_INVALIDARG;
+    return comparisonResult(compareKeys(a, b));
+}
+
+const QCollatorSortKey& ShellFolder::typeSortKey(const QString& typeName) {
+    auto it = typeKeys_.find(typeName);
+    if (it == typeKeys_.end())
+        it = typeKeys_.emplace(typeName, nameCollator().sortKey(typeName)).first;
+    return it->second;
 }
 
 HResult ShellFolder::BindToObject(ConstPidl pidlRel, ShellFolderPtr& folder) {
@@ -690,35 +762,58 @@ QString ItemTypeName(ConstPidl pidlFQ) {
     static QMimeDatabase db;
     const ItemKind kind = PidlKind(PidlLastItem(pidlFQ));
     if (PidlIsDesktop(pidlFQ) || kind == ItemKind::Home || kind == ItemKind::FileSystem)
-        return db.mimeTypeForName(QStringLiteral("inode/directory")).comment();
+        return TypeDescription(db.mimeTypeForName(QStringLiteral("inode/directory")));
     if (kind == ItemKind::Volume)
-        return db.mimeTypeForName(QStringLiteral("inode/mount-point")).comment();
+        return TypeDescription(db.mimeTypeForName(QStringLiteral("inode/mount-point")));
     const QByteArray path = PidlToPath(pidlFQ);
     struct stat st;
     if (path.isEmpty())
         return {};
     if (::stat(path.constData(), &st) != 0) {
         if (::lstat(path.constData(), &st) == 0)
-            return db.mimeTypeForName(QStringLiteral("inode/symlink")).comment();
+            return TypeDescription(FileSystemItemType(path, 0));
         return {};
     }
+    return TypeDescription(FileSystemItemType(path, st.st_mode & S_IFMT));
+}
+
+QMimeType FileSystemItemType(const QByteArray& path, quint32 mode) {
+    static QMimeDatabase db;
     const char* special = nullptr;
-    if (S_ISDIR(st.st_mode))
+    if (mode == 0)
+        special = "inode/symlink";
+    else if (S_ISDIR(mode))
         special = "inode/directory";
-    else if (S_ISFIFO(st.st_mode))
+    else if (S_ISFIFO(mode))
         special = "inode/fifo";
-    else if (S_ISCHR(st.st_mode))
+    else if (S_ISCHR(mode))
         special = "inode/chardevice";
-    else if (S_ISBLK(st.st_mode))
+    else if (S_ISBLK(mode))
         special = "inode/blockdevice";
-    else if (S_ISSOCK(st.st_mode))
+    else if (S_ISSOCK(mode))
         special = "inode/socket";
     if (special)
-        return db.mimeTypeForName(QString::fromLatin1(special)).comment();
-    // Only a regular file is opened to look at its contents, and only under its own name.
+        return db.mimeTypeForName(QString::fromLatin1(special));
+    // The name decides when it allows one type only; otherwise the contents do, and only of a
+    // regular file reached under its own name.
+    const QString name = pathText(path.mid(path.lastIndexOf('/') + 1));
+    const QList<QMimeType> byName = db.mimeTypesForFileName(name);
+    if (byName.size() == 1)
+        return byName.first();
     if (pathIsText(path))
-        return db.mimeTypeForFile(pathText(path)).comment();
-    return db.mimeTypeForFile(pathText(path), QMimeDatabase::MatchExtension).comment();
+        return db.mimeTypeForFile(pathText(path));
+    return byName.isEmpty() ? db.mimeTypeForName(QStringLiteral("application/octet-stream"))
+                            : byName.first();
+}
+
+QString TypeDescription(const QMimeType& type) {
+    static QHash<QString, QString> descriptions;
+    if (!type.isValid())
+        return {};
+    auto it = descriptions.constFind(type.name());
+    if (it == descriptions.constEnd())
+        it = descriptions.insert(type.name(), type.comment());
+    return *it;
 }
 
 } // namespace vd::browser::shell

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QCollatorSortKey>
 #include <QHash>
+#include <QMimeType>
 #include <QString>
 #include <QUrl>
 #include <memory>
@@ -80,6 +81,22 @@ public:
     // the low word of a success code (negative, zero or positive); a failure code for a
     // malformed list.
     HResult CompareIDs(int column, ConstPidl pidlRel1, ConstPidl pidlRel2);
+    // What CompareIDs compares of one item for one column, made once per item: a sort of many
+    // items then compares keys and looks nothing up. CompareIDs compares these very keys, so
+    // both give one order. A key holds on to the item and to what the folder knows of it: it
+    // lasts while both do and the folder asks the file system nothing new about the item.
+    struct CompareKey {
+        bool valid = false; // false for a malformed list
+        int rank = 0;
+        bool folder = false;
+        qint64 number = 0;                      // size or date
+        const QCollatorSortKey* text = nullptr; // type name
+        const QCollatorSortKey* name = nullptr;
+        ConstPidl item = nullptr;
+    };
+    CompareKey compareKey(int column, ConstPidl pidlRel);
+    // Negative, zero or positive; zero when either key is not valid.
+    static int compareKeys(const CompareKey& a, const CompareKey& b);
     HResult BindToObject(ConstPidl pidlRel, ShellFolderPtr& folder);
 
     // A column as a folder describes it: its title, alignment (0 left, 1 right, 2 centre) and
@@ -98,6 +115,22 @@ public:
     // The path of an item of this folder; empty when it has none.
     QByteArray childPath(ConstPidl pidlRel) const;
 
+    // What the folder knows of one of its items, asking the file system only when nothing is
+    // known yet: GetAttributesOf, a comparison or an earlier call records what it finds, so
+    // that a list of ten thousand files looks at each file once.
+    struct ItemFacts {
+        bool exists = false;
+        bool found = false; // the item itself, or a link's target, is there (size and date)
+        bool folder = false;
+        bool link = false;
+        qint64 size = 0;       // bytes; 0 for a folder
+        qint64 modifiedNs = 0; // nanoseconds since the epoch, UTC
+    };
+    ItemFacts itemFacts(ConstPidl pidlRel);
+    // The item's type (see FileSystemItemType) and its name, found once per item.
+    QMimeType itemType(ConstPidl pidlRel);
+    QString itemTypeName(ConstPidl pidlRel);
+
     // The Desktop, the root of the namespace.
     static ShellFolderPtr makeDesktop();
     // A folder that could not be bound: reading it reports `why`.
@@ -111,8 +144,10 @@ private:
         bool exists = false;
         bool folder = false;
         bool link = false;
+        quint32 mode = 0; // file type bits (a link's target's); 0 for a dangling link
         qint64 size = 0;
         qint64 modified = 0;
+        std::optional<QMimeType> type;
         std::optional<QString> typeName;
         std::optional<QCollatorSortKey> sortKey;
     };
@@ -121,8 +156,11 @@ private:
 
     ShellFolder(Kind kind, Pidl pidl, QByteArray path, HResult bindResult);
     ItemInfo& info(ConstPidl item, bool withStat);
+    // Fills `info` from the path's lstat (and stat through a link); 0, or why it failed.
+    static int statInto(const QByteArray& path, ItemInfo& info);
     void noteEnumerated(ConstPidl item, bool folder, bool link);
     const QCollatorSortKey& nameSortKey(ConstPidl item, ItemInfo& info);
+    const QCollatorSortKey& typeSortKey(const QString& typeName);
 
     Kind kind_;
     PidlPtr pidl_;
@@ -135,6 +173,11 @@ private:
     };
     // Node-based, so that references to entries stay valid while others are added.
     std::unordered_map<QByteArray, ItemInfo, BytesHash> info_;
+    // Collation keys of the type names met, shared by the items of one type.
+    struct TextHash {
+        std::size_t operator()(const QString& s) const { return qHash(s); }
+    };
+    std::unordered_map<QString, QCollatorSortKey, TextHash> typeKeys_;
 };
 
 // The Desktop folder, made once.
@@ -148,5 +191,12 @@ ShellFolderPtr BindParentFolder(ConstPidl pidlFQ, bool returnDesktop = true);
 QString ItemDisplayName(const ShellFolderPtr& folder, ConstPidl pidlRel, quint32 flags);
 // The item's type, as the desktop names it ("PDF document", "folder"); empty on failure.
 QString ItemTypeName(ConstPidl pidlFQ);
+// The type of a file-system item from its file type bits (`mode`, those of a link's target;
+// 0 for a link whose target is gone): folders, special files and dangling links by what
+// they are, a regular file by its name, and by its contents only when its name allows
+// several types or none.
+QMimeType FileSystemItemType(const QByteArray& path, quint32 mode);
+// A type's description ("PDF document"), looked up once per type.
+QString TypeDescription(const QMimeType& type);
 
 } // namespace vd::browser::shell
