@@ -293,6 +293,40 @@ struct Phases {
     long comparisons = 0;
 };
 
+// A folder bound and listed (each item's relative and fully qualified list), then each
+// item's attributes asked for: the first two phases of filling a tree node or the list.
+struct Listing {
+    ShellFolderPtr folder;
+    std::vector<Pidl> rels, fqs;
+    std::vector<quint32> attributes;
+    double enumerateMs = 0;
+    double attributesMs = 0;
+};
+
+Listing listFolder(ConstPidl folderFQ, quint32 contents, quint32 attributeMask) {
+    Listing l;
+    auto t0 = Clock::now();
+    l.folder = BindFolder(DesktopFolder(), folderFQ);
+    std::unique_ptr<EnumIdList> items;
+    l.folder->EnumObjects(contents, items);
+    Pidl rel = nullptr;
+    Pidl fq = const_cast<Pidl>(folderFQ);
+    while (items && items->Next(rel) == S_OK) {
+        l.rels.push_back(rel);
+        l.fqs.push_back(PidlJoin(fq, rel, false, false));
+    }
+    l.enumerateMs = msSince(t0);
+    t0 = Clock::now();
+    l.attributes.resize(l.rels.size());
+    for (std::size_t i = 0; i < l.rels.size(); ++i) {
+        l.attributes[i] = attributeMask;
+        if (l.folder->GetAttributesOf(l.rels[i], l.attributes[i]) < 0)
+            l.attributes[i] = 0;
+    }
+    l.attributesMs = msSince(t0);
+    return l;
+}
+
 // The work of one expansion step by step, with a timer around each phase, on a control of its
 // own that is not subclassed (its expansion reads nothing by itself), in the order the
 // expansion does it. Attributes, icons and names are looked up once on their own; making the
@@ -315,28 +349,15 @@ Phases phasesOnce(ConstPidl root, ConstPidl bigFQ) {
     tree.expandItem(bigNode); // nobody handles the notification: the node stays empty
     paintNow(tree);
 
-    auto t0 = Clock::now();
-    const ShellFolderPtr folder = BindFolder(DesktopFolder(), bigFQ);
-    std::unique_ptr<EnumIdList> items;
-    folder->EnumObjects(SHCONTF_FOLDERS | SHCONTF_INCLUDEHIDDEN, items);
-    std::vector<Pidl> rels, fqs;
-    Pidl rel = nullptr;
-    Pidl fq = const_cast<Pidl>(bigFQ);
-    while (items && items->Next(rel) == S_OK) {
-        rels.push_back(rel);
-        fqs.push_back(PidlJoin(fq, rel, false, false));
-    }
-    p.bindEnumerate = msSince(t0);
+    Listing listing = listFolder(bigFQ, SHCONTF_FOLDERS | SHCONTF_INCLUDEHIDDEN,
+                                 SFGAO_HASSUBFOLDER | SFGAO_SHARE);
+    const ShellFolderPtr folder = listing.folder;
+    std::vector<Pidl>&rels = listing.rels, &fqs = listing.fqs;
+    const std::vector<quint32>& attributes = listing.attributes;
     const std::size_t n = rels.size();
-
-    t0 = Clock::now();
-    std::vector<quint32> attributes(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        attributes[i] = SFGAO_HASSUBFOLDER | SFGAO_SHARE;
-        if (folder->GetAttributesOf(rels[i], attributes[i]) < 0)
-            attributes[i] = 0;
-    }
-    p.attributes = msSince(t0);
+    p.bindEnumerate = listing.enumerateMs;
+    p.attributes = listing.attributesMs;
+    auto t0 = Clock::now();
 
     t0 = Clock::now();
     std::vector<std::pair<int, int>> icons(n);
@@ -1124,28 +1145,16 @@ ListPhases listPhasesOnce(ConstPidl folderFQ) {
     FileListWidget list;
     setUpList(list);
 
-    auto t0 = Clock::now();
-    const ShellFolderPtr folder = BindFolder(DesktopFolder(), folderFQ);
-    std::unique_ptr<EnumIdList> items;
-    folder->EnumObjects(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN, items);
-    std::vector<Pidl> rels, fqs;
-    Pidl rel = nullptr;
-    Pidl fq = const_cast<Pidl>(folderFQ);
-    while (items && items->Next(rel) == S_OK) {
-        rels.push_back(rel);
-        fqs.push_back(PidlJoin(fq, rel, false, false));
-    }
-    p.bindEnumerate = msSince(t0);
+    Listing listing =
+        listFolder(folderFQ, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN,
+                   SFGAO_FOLDER | SFGAO_SHARE | SFGAO_LINK);
+    const ShellFolderPtr folder = listing.folder;
+    std::vector<Pidl>&rels = listing.rels, &fqs = listing.fqs;
+    const std::vector<quint32>& attributes = listing.attributes;
     const std::size_t n = rels.size();
-
-    t0 = Clock::now();
-    std::vector<quint32> attributes(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        attributes[i] = SFGAO_FOLDER | SFGAO_SHARE | SFGAO_LINK;
-        if (folder->GetAttributesOf(rels[i], attributes[i]) < 0)
-            attributes[i] = 0;
-    }
-    p.attributes = msSince(t0);
+    p.bindEnumerate = listing.enumerateMs;
+    p.attributes = listing.attributesMs;
+    auto t0 = Clock::now();
 
     t0 = Clock::now();
     QStringList names;
@@ -1296,11 +1305,12 @@ ListPhases listPhasesOnce(ConstPidl folderFQ) {
     p.currentWhenSorting = list.currentItem() != nullptr;
     long count = 0;
     t0 = Clock::now();
-    list.sortItems([&](qint64 a, qint64 b) {
-        ++count;
-        const HResult r = folder->CompareIDs(0, table.value(a), table.value(b));
-        return r < 0 ? 0 : int(SignedLowWord(r));
-    });
+    // As the list sorts: a comparison key made once per item, then keys compared.
+    list.sortItems([&](qint64 key) { return folder->compareKey(0, table.value(key)); },
+                   [&](const ShellFolder::CompareKey& a, const ShellFolder::CompareKey& b) {
+                       ++count;
+                       return ShellFolder::compareKeys(a, b) < 0;
+                   });
     p.sort = msSince(t0);
     p.comparisons = count;
 
