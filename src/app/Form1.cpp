@@ -21,6 +21,8 @@
 #include "skin/PictureButton.h"
 #include "skin/SliderDesign.h"
 #include "skin/SliderModel.h"
+#include "skin/Splitter.h"
+#include "skin/TwipsGeometry.h"
 #include "skin/tavSlider.h"
 #include "speech/Form2.h"
 #include "speech/platform/SpVoice.h"
@@ -34,6 +36,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QScreen>
 #include <QUrl>
@@ -104,29 +107,56 @@ void Form1::createControls() {
         const char* tip;
         int left, top, width, height;
         QString glyph;
+        const char* hoverHolder;
+        const char* normalHolder;
     };
+    // In the order the surface handler puts lit buttons back.
     const ButtonDesign designs[] = {
-        {&speakbtn_, "speakbtn", "play", 4560, 8040, 810, 555, QStringLiteral("\u25B6")},
-        {&pausebtn_, "pausebtn", "pause", 5640, 8040, 810, 555, QStringLiteral("\u275A\u275A")},
-        {&stopbtn_, "stopbtn", "stop", 6720, 8040, 810, 555, QStringLiteral("\u25A0")},
-        {&resetbtn_, "resetbtn", "reset", 7560, 840, 810, 825, QStringLiteral("\u21BA")},
-        {&openbtn_, "openbtn", "open a text file", 840, 720, 810, 825, QStringLiteral("\u2261")},
-        {&option1_, "option1", "options", 2520, 720, 810, 825, QStringLiteral("\u2699")},
-        {&btn3_, "btn3", "play the selection", 4080, 840, 810, 825, QStringLiteral("\u25B7")},
+        {&openbtn_, "openbtn", "open a text file", 840, 720, 810, 825, QStringLiteral("\u2261"),
+         "openbtn1", "openbtn2"},
+        {&btn1_, "btn1", "exit", 10560, 720, 810, 825, QStringLiteral("\u2715"), "btn12", "btn11"},
         {&btn2_, "btn2", "play the whole material", 5760, 960, 810, 825,
-         QStringLiteral("\u25B6\u25B6")},
-        {&yo_, "yo", "help", 9120, 720, 810, 825, QStringLiteral("?")},
-        {&btn1_, "btn1", "exit", 10560, 720, 810, 825, QStringLiteral("\u2715")},
-        {&min_, "min", "minimize the window", 11280, 1080, 810, 825, QStringLiteral("\u2013")},
-        {&yin_, "yin", "hide/show the monitor", 120, 1200, 600, 615, QStringLiteral("\u262F")},
-        {&man_, "man", "the man's voice", 0, 8040, 450, 465, QStringLiteral("\u2642")},
-        {&woman_, "woman", "the woman's voice", 11520, 8040, 450, 465, QStringLiteral("\u2640")},
+         QStringLiteral("\u25B6\u25B6"), "btn22", "btn21"},
+        {&btn3_, "btn3", "play the selection", 4080, 840, 810, 825, QStringLiteral("\u25B7"),
+         "btn32", "btn31"},
+        {&resetbtn_, "resetbtn", "reset", 7560, 840, 810, 825, QStringLiteral("\u21BA"),
+         "resetbtn2", "resetbtn1"},
+        {&option1_, "option1", "options", 2520, 720, 810, 825, QStringLiteral("\u2699"), "option12",
+         "option11"},
+        {&yo_, "yo", "help", 9120, 720, 810, 825, QStringLiteral("?"), "yo2", "yo1"},
+        {&min_, "min", "minimize the window", 11280, 1080, 810, 825, QStringLiteral("\u2013"),
+         "min2", "min1"},
+        {&man_, "man", "the man's voice", 0, 8040, 450, 465, QStringLiteral("\u2642"), "man2",
+         "man1"},
+        {&woman_, "woman", "the woman's voice", 11520, 8040, 450, 465, QStringLiteral("\u2640"),
+         "woman2", "woman1"},
+        {&pausebtn_, "pausebtn", "pause", 5640, 8040, 810, 555, QStringLiteral("\u275A\u275A"),
+         "pausebtn2", "pausebtn1"},
+        {&stopbtn_, "stopbtn", "stop", 6720, 8040, 810, 555, QStringLiteral("\u25A0"), "stopbtn2",
+         "stopbtn1"},
+        {&speakbtn_, "speakbtn", "play", 4560, 8040, 810, 555, QStringLiteral("\u25B6"),
+         "speakbtn2", "speakbtn1"},
+        {&yin_, "yin", "hide/show the monitor", 120, 1200, 600, 615, QStringLiteral("\u262F"),
+         "yin2", "yin1"},
+    };
+    const auto holder = [this](const char* name, const QPixmap& picture) {
+        auto* h = new QLabel(this);
+        h->setObjectName(QString::fromLatin1(name));
+        h->setPixmap(picture);
+        h->hide();
+        return h;
     };
     for (const ButtonDesign& s : designs) {
         auto* b = new skin::PictureButton(QString::fromLatin1(s.name), this);
-        b->setPicture(skin::plainButtonPicture(s.width, s.height, s.glyph));
+        QLabel* normal =
+            holder(s.normalHolder, skin::plainButtonPicture(s.width, s.height, s.glyph));
+        QLabel* hover = holder(s.hoverHolder, skin::plainButtonPicture(s.width, s.height, s.glyph,
+                                                                       QColor(120, 80, 220)));
+        b->setPicture(normal->pixmap());
         b->setToolTip(QString::fromLatin1(s.tip));
         b->moveTwips(s.left, s.top);
+        hover_.add(b, hover, normal);
+        connect(b, &skin::PictureButton::mouseMoved, this, [this, b] { hover_.buttonMoved(b); });
         *s.slot = b;
     }
     connect(speakbtn_, &skin::PictureButton::clicked, this, &Form1::speakbtn_Click);
@@ -189,6 +219,22 @@ void Form1::createControls() {
         if (voiceSettings_)
             voiceSettings_->volumeChanged();
     });
+
+    // The splitter bars between the tree and the list and between the list and the pane.
+    splitbar1_ = new skin::splitbar(this);
+    splitbar1_->setObjectName(QStringLiteral("splitbar1"));
+    skin::setTwipsGeometry(splitbar1_, QRectF(2160, 3120, 135, 3135));
+    splitbar2_ = new skin::splitbar(this);
+    splitbar2_->setObjectName(QStringLiteral("splitbar2"));
+    skin::setTwipsGeometry(splitbar2_, QRectF(7320, 3720, 135, 3015));
+
+    // The controls that keep their spots on the background, in the order they are placed.
+    layout_.setSliders(rateSldr_, volumeSldr_);
+    for (skin::PictureButton* b : {openbtn_, pausebtn_, resetbtn_, stopbtn_, yin_, speakbtn_, min_,
+                                   btn1_, btn2_, btn3_, option1_, yo_, man_, woman_})
+        layout_.addButton(b);
+    // Moves over the bare window put lit buttons back.
+    setMouseTracking(true);
 }
 
 browser::cLVHeaderSortIcons& Form1::HdrIcons() const {
@@ -366,6 +412,19 @@ bool Form1::load() {
     start_ = new SplashWindow();
     start_->setAttribute(Qt::WA_DeleteOnClose);
     start_->show();
+    // 2. The resize registry, bound to this window. 3. The browser, the pane and the bars
+    // take their shares of the window.
+    resize_.setrequiedform(this);
+    resize_.Register(treeView1_, 1, 18, 17, 70);
+    resize_.Register(listView1_, 19, 18, 18, 70);
+    resize_.Register(wb_, 38, 18, 61, 70);
+    resize_.Register(splitbar1_, 18, 18, 0, 70);
+    resize_.Register(splitbar2_, 37, 18, 0, 70);
+    // 4. The splitter bars and the controls on each side.
+    splitbar1_->of_regrister(treeView1_, QStringLiteral("Left"));
+    splitbar1_->of_regrister(listView1_, QStringLiteral("Right"));
+    splitbar2_->of_regrister(listView1_, QStringLiteral("left"));
+    splitbar2_->of_regrister(wb_, QStringLiteral("Right"));
     // 5. Hourglass.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     // 6. The icon cache is ready before the browser asks it for icons.
@@ -398,6 +457,8 @@ bool Form1::load() {
         // 14. The sliders take the voice's rate and volume; a value outside a slider's range
         // is refused and ends the start-up.
         voiceSettings_->takeVoiceValues();
+        // 15. The controls' places as fractions of the window's design size.
+        layout_.capture(this);
         // 16. The options dialog, hidden: its initialisation sets the flags, the output and
         // the format.
         Form2();
@@ -554,28 +615,39 @@ void Form1::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void Form1::layoutPane() {
-    // The tree, the list and the pane take their shares of the window: the tree from 1 % of
-    // the width and 18 % of the height, 17 % wide; the list from 19 %, 18 % wide; the pane
-    // from 38 %, 61 % wide; all 70 % high.
-    const QSize s = size();
-    treeView1_->setGeometry(s.width() * 1 / 100, s.height() * 18 / 100, s.width() * 17 / 100,
-                            s.height() * 70 / 100);
-    listView1_->setGeometry(s.width() * 19 / 100, s.height() * 18 / 100, s.width() * 18 / 100,
-                            s.height() * 70 / 100);
-    wb_->setGeometry(s.width() * 38 / 100, s.height() * 18 / 100, s.width() * 61 / 100,
-                     s.height() * 70 / 100);
-}
-
 void Form1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    layoutPane();
-    // The background is stretched over the whole window into a retained image.
+    // 1. The background, stretched over the whole window, into the retained image.
     retained_ = QPixmap(size());
     retained_.fill(palette().color(QPalette::Button));
-    QPainter p(&retained_);
-    p.drawPixmap(retained_.rect(), background_);
+    {
+        QPainter p(&retained_);
+        p.drawPixmap(retained_.rect(), background_);
+    }
     update();
+    // 2. The registry places the browser, the bars and the pane.
+    resize_.resize();
+    // 3. The sliders and the buttons back on their spots.
+    layout_.apply(this);
+}
+
+void Form1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Where no window manager maximises the window (a bare X server, some tiling set-ups),
+    // it takes the screen's available area itself, so that the skin fills the screen.
+    if (!(windowState() & Qt::WindowMaximized) || !screen())
+        return;
+    const QRect available = screen()->availableGeometry();
+    if (geometry() != available) {
+        // Placing the window drops its maximised state: it is maximised all the same.
+        setGeometry(available);
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+}
+
+void Form1::mouseMoveEvent(QMouseEvent* event) {
+    hover_.surfaceMoved();
+    QWidget::mouseMoveEvent(event);
 }
 
 void Form1::paintEvent(QPaintEvent*) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "skin/HoverPictures.h"
+#include "skin/ProportionalLayout.h"
+#include "skin/ResizeRegistry.h"
 #include "speech/PlaybackController.h"
 #include "speech/ReadingSources.h"
 #include "speech/VoiceSettings.h"
@@ -16,6 +19,7 @@ class QFileDialog;
 
 namespace vd::skin {
 class PictureButton;
+class splitbar;
 class tavSlider;
 } // namespace vd::skin
 namespace vd::speech {
@@ -152,10 +156,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     void createControls();
-    void layoutPane();
     void unload();
     void initialisationError(const QString& description);
     void releaseVoice();
@@ -197,6 +202,11 @@ private:
     QPointer<MonitorWindow> form3_;
     QPointer<speech::Form2> form2_;
     short monitorShown_ = 0;
+    skin::splitbar* splitbar1_ = nullptr;
+    skin::splitbar* splitbar2_ = nullptr;
+    skin::ResizeRegistry resize_;
+    skin::ProportionalLayout layout_;
+    skin::HoverPictures hover_;
     QPixmap background_;
     QPixmap retained_;
     bool loaded_ = false;

@@ -5,13 +5,49 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace vd::skin {
 
+namespace {
+// A pointing hand, 32 x 32, its fingertip the hot spot at (12, 1).
+QCursor handPointer() {
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath hand;
+    hand.moveTo(10, 3);
+    hand.quadTo(12, 0, 14, 3);   // fingertip
+    hand.lineTo(14, 12);         // finger
+    hand.quadTo(16, 10, 18, 13); // knuckles
+    hand.quadTo(20, 11, 22, 14);
+    hand.quadTo(24, 12, 26, 15);
+    hand.lineTo(26, 22);
+    hand.quadTo(25, 28, 20, 29); // palm
+    hand.lineTo(14, 29);
+    hand.quadTo(9, 27, 5, 19); // thumb side
+    hand.quadTo(4, 16, 7, 16);
+    hand.lineTo(10, 19);
+    hand.closeSubpath();
+    p.setPen(QPen(Qt::black, 1.3));
+    p.setBrush(Qt::white);
+    p.drawPath(hand);
+    return QCursor(pm, 12, 1);
+}
+} // namespace
+
 PictureButton::PictureButton(const QString& name, QWidget* parent) : QLabel(parent) {
     setObjectName(name);
-    setCursor(Qt::PointingHandCursor);
+    static const QCursor pointer = handPointer();
+    setCursor(pointer);
     setFocusPolicy(Qt::TabFocus);
+    setMouseTracking(true);
+}
+
+void PictureButton::mouseMoveEvent(QMouseEvent* event) {
+    emit mouseMoved();
+    event->accept();
 }
 
 void PictureButton::setPicture(const QPixmap& picture) {

@@ -6,7 +6,8 @@
 namespace vd::skin {
 
 // A picture that acts as a button: it shows its picture at natural size, shows a hand pointer,
-// and emits clicked() on a left-button release over it. A disabled button does not react.
+// reports mouse moves over it, and emits clicked() on a left-button release over it. A
+// disabled button does not react.
 class PictureButton : public QLabel {
     Q_OBJECT
 public:
@@ -26,10 +27,13 @@ public:
 
 signals:
     void clicked();
+    // The mouse moved over the button (with or without a button held).
+    void mouseMoved();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QStringList>
+#include <QWidget>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -101,6 +103,14 @@ private:
     vd::speech::platform::ObjectTokenPtr real_;
     QString description_;
 };
+
+// Where a control placed at (leftTwips, topTwips) in the 12000 x 9000 twips design window
+// sits in `window` at its current size: the same fractions of the window's width and height.
+inline QPoint designPlace(const QWidget& window, int leftTwips, int topTwips) {
+    const float cw = float(window.width() * 15), ch = float(window.height() * 15);
+    const float x = cw * float(double(leftTwips) / 12000), y = ch * float(double(topTwips) / 9000);
+    return QPoint(int(std::lround(double(x) / 15)), int(std::lround(double(y) / 15)));
+}
 
 // A started main window over a recording voice; the voice pointer stays valid while the
 // window holds the voice.

@@ -81,8 +81,11 @@ TEST(Commands, ButtonsHaveTheirTooltipsAndPlaces) {
         skin::PictureButton* button = app.form->button(QString::fromLatin1(b.name));
         ASSERT_NE(button, nullptr) << b.name;
         EXPECT_EQ(button->toolTip(), QString::fromLatin1(b.tip)) << b.name;
-        EXPECT_EQ(button->pos(), QPoint(b.left / 15, b.top / 15)) << b.name;
-        EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor) << b.name;
+        EXPECT_EQ(button->pos(), designPlace(*app.form, b.left, b.top)) << b.name;
+        // The skin's own pointing hand, its fingertip at (12, 1).
+        EXPECT_EQ(button->cursor().shape(), Qt::BitmapCursor) << b.name;
+        EXPECT_EQ(button->cursor().hotSpot(), QPoint(12, 1)) << b.name;
+        EXPECT_EQ(button->cursor().pixmap().size(), QSize(32, 32)) << b.name;
     }
 }
 

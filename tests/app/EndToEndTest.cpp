@@ -43,23 +43,31 @@ TEST(EndToEnd, StartSpeakAndExit) {
     ASSERT_FALSE(window.isEmpty());
     const QString geometry = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"),
                                                              QStringLiteral("--shell"), window});
-    const auto x = QRegularExpression(QStringLiteral("X=(\\d+)")).match(geometry);
-    const auto y = QRegularExpression(QStringLiteral("Y=(\\d+)")).match(geometry);
-    ASSERT_TRUE(x.hasMatch() && y.hasMatch()) << geometry.toStdString();
-    const int left = x.captured(1).toInt();
-    const int top = y.captured(1).toInt();
-    auto click = [&](int xTwips, int yTwips) {
+    const auto number = [&](const char* key) {
+        const auto m = QRegularExpression(QString::fromLatin1(key) + QStringLiteral("=(\\d+)"))
+                           .match(geometry);
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    const int left = number("X"), top = number("Y");
+    const int width = number("WIDTH"), height = number("HEIGHT");
+    ASSERT_TRUE(left >= 0 && top >= 0 && width > 0 && height > 0) << geometry.toStdString();
+    // The buttons keep their places on the background, which fills the window: a design
+    // position (twips in a window of 12000 x 9000) scales with the window; the button's size
+    // does not.
+    auto click = [&](int leftTwips, int topTwips, int widthTwips, int heightTwips) {
+        const int x = left + int(leftTwips / 12000.0 * width) + widthTwips / 30;
+        const int y = top + int(topTwips / 9000.0 * height) + heightTwips / 30;
         run(QStringLiteral("xdotool"),
-            {QStringLiteral("mousemove"), QString::number(left + xTwips / 15),
-             QString::number(top + yTwips / 15), QStringLiteral("click"), QStringLiteral("1")});
+            {QStringLiteral("mousemove"), QString::number(x), QString::number(y),
+             QStringLiteral("click"), QStringLiteral("1")});
     };
 
     // The play button (its middle) speaks the greeting through the audio server.
-    click(4560 + 405, 8040 + 277);
+    click(4560, 8040, 810, 555);
     EXPECT_TRUE(waitUntil([&] { return playsThroughTheServer(program.processId()); }, 10000));
 
     // The exit button ends the program normally.
-    click(10560 + 405, 720 + 412);
+    click(10560, 720, 810, 825);
     ASSERT_TRUE(waitUntil([&] { return program.state() == QProcess::NotRunning; }, 30000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);

@@ -15,6 +15,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTreeWidgetItem>
 
@@ -40,17 +41,18 @@ TEST(Startup, BuildsTheWindowsAndTheIdleState) {
     EXPECT_FALSE(form.playback()->Speaking());
     EXPECT_FALSE(form.playback()->Paused());
 
-    // The speak, pause and stop buttons at their design places, with their sizes.
+    // The window fills the screen's available area; the speak, pause and stop buttons sit on
+    // their spots of the stretched background, with their own sizes.
+    EXPECT_EQ(form.geometry(), form.screen()->availableGeometry());
     struct Place {
         const char* name;
-        QRect rect; // pixels
+        int left, top; // twips, in the design window
     };
-    for (const Place& p :
-         {Place{"speakbtn", {304, 536, 54, 37}}, Place{"pausebtn", {376, 536, 54, 37}},
-          Place{"stopbtn", {448, 536, 54, 37}}}) {
+    for (const Place& p : {Place{"speakbtn", 4560, 8040}, Place{"pausebtn", 5640, 8040},
+                           Place{"stopbtn", 6720, 8040}}) {
         auto* b = form.button(QString::fromLatin1(p.name));
         ASSERT_NE(b, nullptr) << p.name;
-        EXPECT_EQ(b->geometry(), p.rect) << p.name;
+        EXPECT_EQ(b->geometry(), QRect(designPlace(form, p.left, p.top), QSize(54, 37))) << p.name;
     }
     EXPECT_TRUE(form.button(QStringLiteral("speakbtn"))->isEnabled());
     EXPECT_FALSE(form.button(QStringLiteral("pausebtn"))->isEnabled());
