@@ -111,6 +111,10 @@ public:
     QComboBox* VoiceCB() const { return voiceCB_; }
     skin::tavSlider* RateSldr() const { return rateSldr_; }
     skin::tavSlider* VolumeSldr() const { return volumeSldr_; }
+    skin::splitbar* splitbar1() const { return splitbar1_; }
+    skin::splitbar* splitbar2() const { return splitbar2_; }
+    // The controls' places as fractions of the design window, captured at load (all 0 before).
+    const QList<float>& LayoutRatios() const { return layout_.ratios(); }
     // Selects a voice-list entry as the program does; runs the list's selection handler.
     void selectVoiceEntry(int index) { voiceSettings_->selectVoiceEntry(index); }
     void man_Click();

@@ -165,7 +165,8 @@ void splitbar::changeEvent(QEvent* event) {
 }
 
 bool splitbar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != label_)
+    // A filter sees a disabled strip's input too: it is left alone.
+    if (watched != label_ || !label_->isEnabled())
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:

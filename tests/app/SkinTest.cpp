@@ -1,0 +1,177 @@
+// The main window's skin on the real window: the background and the controls at any size,
+// minimise and restore, a real drag of a splitter bar, and hover pictures under the real
+// pointer.
+
+#include "AppTestSupport.h"
+#include "browser/FileListWidget.h"
+#include "browser/FolderTreeWidget.h"
+#include "common/WaitFor.h"
+#include "pane/WebBrowserEx.h"
+#include "skin/PictureButton.h"
+#include "skin/Splitter.h"
+#include "skin/TwipsGeometry.h"
+#include "skin/tavSlider.h"
+
+#include <QCursor>
+#include <QProcess>
+#include <QTest>
+
+using namespace vd;
+using namespace vdtest;
+
+namespace {
+
+struct Design {
+    const char* name;
+    int left, top, width, height; // twips
+};
+const Design kButtons[] = {
+    {"openbtn", 840, 720, 810, 825},   {"pausebtn", 5640, 8040, 810, 555},
+    {"resetbtn", 7560, 840, 810, 825}, {"stopbtn", 6720, 8040, 810, 555},
+    {"yin", 120, 1200, 600, 615},      {"speakbtn", 4560, 8040, 810, 555},
+    {"min", 11280, 1080, 810, 825},    {"btn1", 10560, 720, 810, 825},
+    {"btn2", 5760, 960, 810, 825},     {"btn3", 4080, 840, 810, 825},
+    {"option1", 2520, 720, 810, 825},  {"yo", 9120, 720, 810, 825},
+    {"man", 0, 8040, 450, 465},        {"woman", 11520, 8040, 450, 465},
+};
+
+QRect pixels(const QRectF& twips) {
+    const int l = int(std::lround(twips.left() / 15)), t = int(std::lround(twips.top() / 15));
+    return QRect(l, t, int(std::lround(twips.right() / 15)) - l,
+                 int(std::lround(twips.bottom() / 15)) - t);
+}
+
+// Every control where the skin puts it for the window's current size.
+void expectLaidOut(app::Form1& form) {
+    const QSize size = form.size();
+    const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    for (const Design& d : kButtons) {
+        skin::PictureButton* b = form.button(QString::fromLatin1(d.name));
+        ASSERT_NE(b, nullptr) << d.name;
+        EXPECT_EQ(b->geometry(),
+                  QRect(designPlace(form, d.left, d.top), QSize(d.width / 15, d.height / 15)))
+            << d.name << " at " << at.toStdString();
+    }
+    EXPECT_EQ(form.RateSldr()->pos(), designPlace(form, 960, 8160)) << at.toStdString();
+    EXPECT_EQ(form.VolumeSldr()->pos(), designPlace(form, 7800, 8160)) << at.toStdString();
+    EXPECT_EQ(form.RateSldr()->size(), QSize(226, 16)) << at.toStdString();
+    const double W = size.width() * 15, H = size.height() * 15;
+    const struct {
+        QWidget* control;
+        QRectF twips;
+    } band[] = {
+        {form.TreeView1(), {W * 0.01, H * 0.18, W * 0.17, H * 0.70}},
+        {form.ListView1(), {W * 0.19, H * 0.18, W * 0.18, H * 0.70}},
+        {form.WB(), {W * 0.38, H * 0.18, W * 0.61, H * 0.70}},
+        {form.splitbar1(), {W * 0.18, H * 0.18, 135, H * 0.70}},
+        {form.splitbar2(), {W * 0.37, H * 0.18, 135, H * 0.70}},
+    };
+    for (const auto& b : band)
+        EXPECT_EQ(b.control->geometry(), pixels(b.twips))
+            << b.control->objectName().toStdString() << " at " << at.toStdString();
+    // The background covers the whole window.
+    const QImage shown = form.grab(QRect(0, 0, size.width(), 4)).toImage();
+    EXPECT_NE(shown.pixel(size.width() - 1, 1), form.palette().color(QPalette::Button).rgb());
+}
+
+TEST(Skin, TheControlsKeepTheirSpotsAtAnySize) {
+    StartedApp app;
+    ASSERT_TRUE(app.loaded);
+    app::Form1& form = *app.form;
+    // Captured at load in the design window: openbtn's left is 840 / 12000.
+    ASSERT_EQ(form.LayoutRatios().size(), 6 + 2 * 14);
+    EXPECT_FLOAT_EQ(form.LayoutRatios()[6], 0.07f);
+    EXPECT_FLOAT_EQ(form.LayoutRatios()[7], 0.08f);
+    expectLaidOut(form); // maximised: the screen's available area
+    for (const QSize s : {QSize(800, 600), QSize(1600, 600), QSize(1280, 960), QSize(1024, 768)}) {
+        form.resize(s);
+        ASSERT_EQ(form.size(), s);
+        expectLaidOut(form);
+    }
+    // At the design size every button is on its design rectangle.
+    form.resize(800, 600);
+    for (const Design& d : kButtons)
+        EXPECT_EQ(form.button(QString::fromLatin1(d.name))->geometry(),
+                  QRect(d.left / 15, d.top / 15, d.width / 15, d.height / 15))
+            << d.name;
+}
+
+TEST(Skin, MinimisedAndRestoredEverythingIsBackInPlace) {
+    StartedApp app;
+    ASSERT_TRUE(app.loaded);
+    app::Form1& form = *app.form;
+    const QRect pane = form.WB()->geometry(), play = form.button("speakbtn")->geometry();
+    form.min_Click();
+    EXPECT_TRUE(form.windowState() & Qt::WindowMinimized);
+    form.monitorDoubleClicked();
+    EXPECT_TRUE(form.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(form.WB()->geometry(), pane);
+    EXPECT_EQ(form.button("speakbtn")->geometry(), play);
+}
+
+// Moves the real pointer (xdotool) and presses or releases its left button.
+void pointer(const QStringList& actions) {
+    QProcess::execute(QStringLiteral("xdotool"), actions);
+}
+
+TEST(Skin, DraggingASplitterWithTheRealMouseMovesTheBorder) {
+    StartedApp app;
+    ASSERT_TRUE(app.loaded);
+    app::Form1& form = *app.form;
+    skin::splitbar* bar = form.splitbar1();
+    const QRect tree = form.TreeView1()->geometry(), list = form.ListView1()->geometry();
+    const QPoint grab = bar->mapToGlobal(QPoint(bar->width() / 2, bar->height() / 2));
+    pointer({QStringLiteral("mousemove"), QString::number(grab.x()), QString::number(grab.y()),
+             QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int dx : {-10, -20, -30, -40})
+        pointer({QStringLiteral("mousemove"), QString::number(grab.x() + dx),
+                 QString::number(grab.y())});
+    pointer({QStringLiteral("mouseup"), QStringLiteral("1")});
+    ASSERT_TRUE(waitUntil([&] { return form.TreeView1()->width() == tree.width() - 40; }, 5000))
+        << form.TreeView1()->width() << " against " << tree.width();
+    EXPECT_EQ(bar->Label()->cursor().shape(), Qt::SizeHorCursor);
+    EXPECT_EQ(form.ListView1()->geometry().right(), list.right());
+    EXPECT_EQ(form.ListView1()->width(), list.width() + 40);
+    EXPECT_EQ(bar->x(), tree.right() + 1 - 40);
+    // The next layout puts the border back on its percentage.
+    form.resize(form.width() - 1, form.height());
+    form.resize(form.width() + 1, form.height());
+    EXPECT_EQ(form.TreeView1()->geometry(), tree);
+    EXPECT_EQ(form.ListView1()->geometry(), list);
+}
+
+TEST(Skin, AButtonLightsUnderThePointerUntilItCrossesTheWindow) {
+    StartedApp app;
+    ASSERT_TRUE(app.loaded);
+    app::Form1& form = *app.form;
+    skin::PictureButton* play = form.button("btn2");
+    const auto moveTo = [](const QPoint& global) {
+        pointer({QStringLiteral("mousemove"), QString::number(global.x()),
+                 QString::number(global.y())});
+    };
+    moveTo(play->mapToGlobal(play->rect().center()));
+    ASSERT_TRUE(waitUntil([&] { return play->tag() == QStringLiteral("1"); }, 5000));
+    // Straight onto the document pane: once the pane has had the move, the button is still lit.
+    struct MovesInto : QObject {
+        QWidget* area = nullptr;
+        bool seen = false;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::MouseMove && o->isWidgetType() &&
+                (o == area || area->isAncestorOf(static_cast<QWidget*>(o))))
+                seen = true;
+            return false;
+        }
+    } watch;
+    watch.area = form.WB();
+    qApp->installEventFilter(&watch);
+    moveTo(form.WB()->mapToGlobal(form.WB()->rect().center()));
+    const bool reached = waitUntil([&] { return watch.seen; }, 5000);
+    qApp->removeEventFilter(&watch);
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(play->tag(), QStringLiteral("1"));
+    // Across the bare window: back to normal.
+    moveTo(form.mapToGlobal(QPoint(form.width() / 2, 4)));
+    EXPECT_TRUE(waitUntil([&] { return play->tag().isEmpty(); }, 5000));
+}
+
+} // namespace
