@@ -19,6 +19,7 @@
 #include "pane/Keystroke.h"
 #include "pane/WebBrowserEx.h"
 #include "skin/PictureButton.h"
+#include "skin/SkinArt.h"
 #include "skin/SliderDesign.h"
 #include "skin/SliderModel.h"
 #include "skin/Splitter.h"
@@ -50,24 +51,6 @@ constexpr int kDesignWidthTwips = 12000;
 constexpr int kDesignHeightTwips = 9000;
 const QString kWelcome = QStringLiteral("Welcome to Varedida\r\n");
 
-QPixmap makeBackground() {
-    // The skin's background, drawn for 800 x 600 pixels and stretched over the window.
-    QPixmap pm(800, 600);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, 0, 600);
-    g.setColorAt(0.0, QColor(150, 60, 235));
-    g.setColorAt(0.5, QColor(124, 26, 215));
-    g.setColorAt(1.0, QColor(70, 10, 140));
-    p.fillRect(pm.rect(), g);
-    p.setPen(QColor(255, 255, 255, 200));
-    QFont f = p.font();
-    f.setPixelSize(18);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRect(0, 8, 800, 30), Qt::AlignCenter, QStringLiteral("Varedida 3.0"));
-    return pm;
-}
 } // namespace
 
 Form1::Form1(VoiceFactory createVoice, QWidget* parent)
@@ -81,7 +64,6 @@ Form1::Form1(VoiceFactory createVoice, QWidget* parent)
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() -
              QPoint(design.width() / 2, design.height() / 2));
-    background_ = makeBackground();
     reading_ = std::make_unique<speech::ReadingSources>(this);
     createControls();
 }
@@ -105,40 +87,29 @@ void Form1::createControls() {
         skin::PictureButton** slot;
         const char* name;
         const char* tip;
-        int left, top, width, height;
-        QString glyph;
+        int left, top; // twips
         const char* hoverHolder;
         const char* normalHolder;
     };
     // In the order the surface handler puts lit buttons back.
     const ButtonDesign designs[] = {
-        {&openbtn_, "openbtn", "open a text file", 840, 720, 810, 825, QStringLiteral("\u2261"),
-         "openbtn1", "openbtn2"},
-        {&btn1_, "btn1", "exit", 10560, 720, 810, 825, QStringLiteral("\u2715"), "btn12", "btn11"},
-        {&btn2_, "btn2", "play the whole material", 5760, 960, 810, 825,
-         QStringLiteral("\u25B6\u25B6"), "btn22", "btn21"},
-        {&btn3_, "btn3", "play the selection", 4080, 840, 810, 825, QStringLiteral("\u25B7"),
-         "btn32", "btn31"},
-        {&resetbtn_, "resetbtn", "reset", 7560, 840, 810, 825, QStringLiteral("\u21BA"),
-         "resetbtn2", "resetbtn1"},
-        {&option1_, "option1", "options", 2520, 720, 810, 825, QStringLiteral("\u2699"), "option12",
-         "option11"},
-        {&yo_, "yo", "help", 9120, 720, 810, 825, QStringLiteral("?"), "yo2", "yo1"},
-        {&min_, "min", "minimize the window", 11280, 1080, 810, 825, QStringLiteral("\u2013"),
-         "min2", "min1"},
-        {&man_, "man", "the man's voice", 0, 8040, 450, 465, QStringLiteral("\u2642"), "man2",
-         "man1"},
-        {&woman_, "woman", "the woman's voice", 11520, 8040, 450, 465, QStringLiteral("\u2640"),
-         "woman2", "woman1"},
-        {&pausebtn_, "pausebtn", "pause", 5640, 8040, 810, 555, QStringLiteral("\u275A\u275A"),
-         "pausebtn2", "pausebtn1"},
-        {&stopbtn_, "stopbtn", "stop", 6720, 8040, 810, 555, QStringLiteral("\u25A0"), "stopbtn2",
-         "stopbtn1"},
-        {&speakbtn_, "speakbtn", "play", 4560, 8040, 810, 555, QStringLiteral("\u25B6"),
-         "speakbtn2", "speakbtn1"},
-        {&yin_, "yin", "hide/show the monitor", 120, 1200, 600, 615, QStringLiteral("\u262F"),
-         "yin2", "yin1"},
+        {&openbtn_, "openbtn", "open a text file", 840, 720, "openbtn1", "openbtn2"},
+        {&btn1_, "btn1", "exit", 10560, 720, "btn12", "btn11"},
+        {&btn2_, "btn2", "play the whole material", 5760, 960, "btn22", "btn21"},
+        {&btn3_, "btn3", "play the selection", 4080, 840, "btn32", "btn31"},
+        {&resetbtn_, "resetbtn", "reset", 7560, 840, "resetbtn2", "resetbtn1"},
+        {&option1_, "option1", "options", 2520, 720, "option12", "option11"},
+        {&yo_, "yo", "help", 9120, 720, "yo2", "yo1"},
+        {&min_, "min", "minimize the window", 11280, 1080, "min2", "min1"},
+        {&man_, "man", "the man's voice", 0, 8040, "man2", "man1"},
+        {&woman_, "woman", "the woman's voice", 11520, 8040, "woman2", "woman1"},
+        {&pausebtn_, "pausebtn", "pause", 5640, 8040, "pausebtn2", "pausebtn1"},
+        {&stopbtn_, "stopbtn", "stop", 6720, 8040, "stopbtn2", "stopbtn1"},
+        {&speakbtn_, "speakbtn", "play", 4560, 8040, "speakbtn2", "speakbtn1"},
+        {&yin_, "yin", "hide/show the monitor", 120, 1200, "yin2", "yin1"},
     };
+    // The pictures are drawn for the screen's pixel density.
+    const qreal ratio = devicePixelRatioF();
     const auto holder = [this](const char* name, const QPixmap& picture) {
         auto* h = new QLabel(this);
         h->setObjectName(QString::fromLatin1(name));
@@ -148,10 +119,9 @@ void Form1::createControls() {
     };
     for (const ButtonDesign& s : designs) {
         auto* b = new skin::PictureButton(QString::fromLatin1(s.name), this);
-        QLabel* normal =
-            holder(s.normalHolder, skin::plainButtonPicture(s.width, s.height, s.glyph));
-        QLabel* hover = holder(s.hoverHolder, skin::plainButtonPicture(s.width, s.height, s.glyph,
-                                                                       QColor(120, 80, 220)));
+        const QString name = QString::fromLatin1(s.name);
+        QLabel* normal = holder(s.normalHolder, skin::skinButtonPicture(name, false, ratio));
+        QLabel* hover = holder(s.hoverHolder, skin::skinButtonPicture(name, true, ratio));
         b->setPicture(normal->pixmap());
         b->setToolTip(QString::fromLatin1(s.tip));
         b->moveTwips(s.left, s.top);
@@ -618,11 +588,13 @@ void Form1::closeEvent(QCloseEvent* event) {
 void Form1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // 1. The background, stretched over the whole window, into the retained image.
-    retained_ = QPixmap(size());
+    const qreal ratio = devicePixelRatioF();
+    retained_ = QPixmap(size() * ratio);
+    retained_.setDevicePixelRatio(ratio);
     retained_.fill(palette().color(QPalette::Button));
     {
         QPainter p(&retained_);
-        p.drawPixmap(retained_.rect(), background_);
+        skin::paintSkinBackground(p, QRectF(QPointF(0, 0), QSizeF(size())));
     }
     update();
     // 2. The registry places the browser, the bars and the pane.

@@ -211,7 +211,6 @@ private:
     skin::ResizeRegistry resize_;
     skin::ProportionalLayout layout_;
     skin::HoverPictures hover_;
-    QPixmap background_;
     QPixmap retained_;
     bool loaded_ = false;
     bool unloaded_ = false;

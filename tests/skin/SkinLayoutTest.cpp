@@ -6,6 +6,7 @@
 #include "skin/PictureButton.h"
 #include "skin/ProportionalLayout.h"
 #include "skin/ResizeRegistry.h"
+#include "skin/SkinArt.h"
 #include "skin/SliderDesign.h"
 #include "skin/Splitter.h"
 #include "skin/TwipsGeometry.h"
@@ -13,6 +14,7 @@
 
 #include <QCursor>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
@@ -388,6 +390,58 @@ TEST(Hover, PicturesFollowThePointer) {
     EXPECT_FALSE(w.lit(1));
     moveTo(w, second);
     EXPECT_FALSE(w.lit(1));
+}
+
+} // namespace
+
+namespace {
+
+// Every button of the skin has a normal and a hover picture at its size, drawn for the
+// screen's pixel density: at 2x the pixmap has twice the pixels and the same logical size.
+TEST(SkinArt, EveryButtonHasBothPicturesAtItsSizeAndDensity) {
+    const struct {
+        const char* name;
+        QSize size;
+    } buttons[] = {
+        {"openbtn", {54, 55}},  {"btn1", {54, 55}},     {"btn2", {54, 55}},
+        {"btn3", {54, 55}},     {"resetbtn", {54, 55}}, {"option1", {54, 55}},
+        {"yo", {54, 55}},       {"min", {54, 55}},      {"man", {30, 31}},
+        {"woman", {30, 31}},    {"pausebtn", {54, 37}}, {"stopbtn", {54, 37}},
+        {"speakbtn", {54, 37}}, {"yin", {40, 41}},
+    };
+    for (const auto& b : buttons) {
+        for (qreal ratio : {1.0, 2.0}) {
+            const QPixmap normal = skinButtonPicture(QString::fromLatin1(b.name), false, ratio);
+            const QPixmap hover = skinButtonPicture(QString::fromLatin1(b.name), true, ratio);
+            ASSERT_FALSE(normal.isNull()) << b.name;
+            ASSERT_FALSE(hover.isNull()) << b.name;
+            EXPECT_EQ(normal.deviceIndependentSize().toSize(), b.size) << b.name;
+            EXPECT_EQ(hover.deviceIndependentSize().toSize(), b.size) << b.name;
+            EXPECT_EQ(normal.size(), b.size * ratio) << b.name;
+            EXPECT_NE(normal.toImage(), hover.toImage()) << b.name;
+            // Drawn, not blank: the middle of the button is opaque.
+            const QImage img = normal.toImage();
+            EXPECT_EQ(qAlpha(img.pixel(img.width() / 2, img.height() / 2)), 255) << b.name;
+        }
+    }
+    EXPECT_TRUE(skinButtonPicture(QStringLiteral("nosuchbutton"), false, 1).isNull());
+}
+
+// The background fills any rectangle, whatever its proportions.
+TEST(SkinArt, TheBackgroundCoversTheWholeWindow) {
+    for (const QSize size : {QSize(800, 600), QSize(1920, 1080), QSize(300, 900)}) {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        paintSkinBackground(p, QRectF(QPointF(0, 0), QSizeF(size)));
+        p.end();
+        for (const QPoint corner :
+             {QPoint(0, 0), QPoint(size.width() - 1, 0), QPoint(0, size.height() - 1),
+              QPoint(size.width() - 1, size.height() - 1)})
+            EXPECT_EQ(qAlpha(image.pixel(corner)), 255)
+                << size.width() << "x" << size.height() << " at " << corner.x() << ","
+                << corner.y();
+    }
 }
 
 } // namespace

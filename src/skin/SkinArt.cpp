@@ -1,0 +1,48 @@
+#include "skin/SkinArt.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <cmath>
+
+namespace vd::skin {
+
+namespace {
+QSvgRenderer& renderer(const QString& resource) {
+    static QHash<QString, QSvgRenderer*> renderers;
+    auto it = renderers.constFind(resource);
+    if (it == renderers.constEnd())
+        it = renderers.insert(resource, new QSvgRenderer(resource));
+    return **it;
+}
+} // namespace
+
+QPixmap skinButtonPicture(const QString& name, bool hover, qreal devicePixelRatio) {
+    QSvgRenderer& svg =
+        renderer(QStringLiteral(":/skin/buttons/%1-%2.svg")
+                     .arg(name, hover ? QStringLiteral("hover") : QStringLiteral("normal")));
+    if (!svg.isValid())
+        return {};
+    const QSize logical = svg.defaultSize();
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
+    QPixmap picture(int(std::ceil(logical.width() * ratio)),
+                    int(std::ceil(logical.height() * ratio)));
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        svg.render(&p, QRectF(QPointF(0, 0), QSizeF(picture.size())));
+    }
+    picture.setDevicePixelRatio(ratio);
+    return picture;
+}
+
+void paintSkinBackground(QPainter& painter, const QRectF& target) {
+    QSvgRenderer& svg = renderer(QStringLiteral(":/skin/background.svg"));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    svg.render(&painter, target); // the whole picture, stretched to the target
+    painter.restore();
+}
+
+} // namespace vd::skin

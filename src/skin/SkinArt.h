@@ -1,0 +1,23 @@
+#pragma once
+
+// The main window's artwork, drawn from vector sources: the background, designed for a
+// window of 800 x 600 and stretched over any size, and each picture button's normal and
+// hover pictures at their own sizes. Everything is rendered for a device pixel ratio, so it
+// stays sharp on scaled screens.
+
+#include <QPixmap>
+#include <QString>
+
+class QPainter;
+
+namespace vd::skin {
+
+// A button's picture ("openbtn", "speakbtn", ...): its normal or its hover look, for the
+// given device pixel ratio. A null pixmap for a button the skin does not draw.
+QPixmap skinButtonPicture(const QString& name, bool hover, qreal devicePixelRatio);
+
+// Paints the background over `target` (logical pixels), stretched to fill it whatever its
+// proportions.
+void paintSkinBackground(QPainter& painter, const QRectF& target);
+
+} // namespace vd::skin
