@@ -161,7 +161,7 @@ def background_svg():
 <radialGradient id="glow" cx="0.5" cy="0" r="0.8">
 <stop offset="0" stop-color="#7d6bff" stop-opacity="0.45"/><stop offset="1" stop-color="#7d6bff" stop-opacity="0"/>
 </radialGradient>
-<radialGradient id="spot">
+<radialGradient id="spot" cx="0.5" cy="0.5" r="0.5">
 <stop offset="0" stop-color="#a89cff" stop-opacity="0.42"/><stop offset="0.55" stop-color="#8f80ff" stop-opacity="0.16"/><stop offset="1" stop-color="#8f80ff" stop-opacity="0"/>
 </radialGradient>
 <linearGradient id="bar" x1="0" y1="0" x2="0" y2="1">

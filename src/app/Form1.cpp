@@ -40,6 +40,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 #include <QUrl>
 
 namespace vd::app {
@@ -205,6 +206,58 @@ void Form1::createControls() {
         layout_.addButton(b);
     // Moves over the bare window put lit buttons back.
     setMouseTracking(true);
+    createKeyboardAccess();
+}
+
+void Form1::createKeyboardAccess() {
+    // Tab goes along the top row, through the browser and the pane, then along the bottom row.
+    QWidget* order[] = {yin_,      openbtn_,  option1_,   btn3_,       btn2_, resetbtn_, yo_,
+                        btn1_,     min_,      treeView1_, listView1_,  wb_,   man_,      rateSldr_,
+                        speakbtn_, pausebtn_, stopbtn_,   volumeSldr_, woman_};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    // A shortcut for every command, on keys that typing in a text field or a page's form does
+    // not use. Each control's accessible description names its keys.
+    struct Key {
+        QKeySequence keys;
+        QWidget* control;
+        const char* what; // for sliders: what the key does
+        std::function<void()> run;
+    };
+    const auto press = [](skin::PictureButton* b) { return [b] { b->click(); }; };
+    const auto nudge = [](skin::tavSlider* slider, int by) {
+        return [slider, by] { slider->stepTo(slider->Value() + by); };
+    };
+    const Key keys[] = {
+        {Qt::CTRL | Qt::Key_O, openbtn_, nullptr, press(openbtn_)},
+        {Qt::Key_F5, btn2_, nullptr, press(btn2_)},
+        {Qt::SHIFT | Qt::Key_F5, btn3_, nullptr, press(btn3_)},
+        {Qt::Key_F6, speakbtn_, nullptr, press(speakbtn_)},
+        {Qt::Key_F7, pausebtn_, nullptr, press(pausebtn_)},
+        {Qt::Key_F8, stopbtn_, nullptr, press(stopbtn_)},
+        {Qt::CTRL | Qt::Key_Comma, option1_, nullptr, press(option1_)},
+        {Qt::Key_F1, yo_, nullptr, press(yo_)},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_R, resetbtn_, nullptr, press(resetbtn_)},
+        {Qt::CTRL | Qt::Key_M, min_, nullptr, press(min_)},
+        {Qt::CTRL | Qt::Key_Q, btn1_, nullptr, press(btn1_)},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_M, yin_, nullptr, press(yin_)},
+        {Qt::CTRL | Qt::Key_BracketLeft, rateSldr_, "slower", nudge(rateSldr_, -1)},
+        {Qt::CTRL | Qt::Key_BracketRight, rateSldr_, "faster", nudge(rateSldr_, 1)},
+        {Qt::Key_F9, volumeSldr_, "softer", nudge(volumeSldr_, -5)},
+        {Qt::Key_F10, volumeSldr_, "louder", nudge(volumeSldr_, 5)},
+    };
+    QHash<QWidget*, QStringList> named;
+    for (const Key& k : keys) {
+        auto* s = new QShortcut(k.keys, this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, k.run);
+        const QString text = k.keys.toString(QKeySequence::NativeText);
+        named[k.control] << (k.what ? text + QLatin1Char(' ') + QLatin1String(k.what) : text);
+    }
+    for (auto it = named.cbegin(); it != named.cend(); ++it)
+        it.key()->setAccessibleDescription(QStringLiteral("Shortcut: ") +
+                                           it.value().join(QStringLiteral(", ")));
 }
 
 browser::cLVHeaderSortIcons& Form1::HdrIcons() const {

@@ -165,6 +165,7 @@ protected:
 
 private:
     void createControls();
+    void createKeyboardAccess();
     void unload();
     void initialisationError(const QString& description);
     void releaseVoice();

@@ -1,6 +1,7 @@
 #include "skin/PictureButton.h"
 
 #include "common/Twips.h"
+#include "skin/SkinAccessibility.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -43,6 +44,24 @@ PictureButton::PictureButton(const QString& name, QWidget* parent) : QLabel(pare
     setCursor(pointer);
     setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
+    installSkinAccessibility();
+}
+
+void PictureButton::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    if (hasFocus()) {
+        QPainter p(this);
+        drawFocusMark(p, rect());
+    }
+}
+
+void drawFocusMark(QPainter& painter, const QRect& r) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(255, 214, 102), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 6, 6);
+    painter.restore();
 }
 
 void PictureButton::mouseMoveEvent(QMouseEvent* event) {

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QPixmap>
 
+class QPainter;
+
 namespace vd::skin {
 
 // A picture that acts as a button: it shows its picture at natural size, shows a hand pointer,
@@ -34,6 +36,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -44,6 +47,9 @@ private:
 
 // A plain picture of the given size in twips: a rounded face with a glyph, for buttons until the
 // skin's artwork is drawn.
+// The skin's focus mark: a bright rounded outline just inside `r`.
+void drawFocusMark(QPainter& painter, const QRect& r);
+
 QPixmap plainButtonPicture(int widthTwips, int heightTwips, const QString& glyph,
                            const QColor& face = QColor(70, 40, 150));
 

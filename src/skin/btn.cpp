@@ -1,6 +1,8 @@
 #include "skin/btn.h"
 
 #include "common/Twips.h"
+#include "skin/PictureButton.h"
+#include "skin/SkinAccessibility.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -27,7 +29,7 @@ btn::btn(QWidget* parent) : QWidget(parent) {
     resize(twipsToPixels(4800), twipsToPixels(3600));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(QStringLiteral("Button"));
+    installSkinAccessibility();
     initNew();
 }
 
@@ -165,10 +167,11 @@ const QPixmap& btn::releasedLook() const {
 }
 
 void btn::paintEvent(QPaintEvent*) {
-    if (shown_.isNull())
-        return;
     QPainter p(this);
-    p.drawPixmap(0, 0, shown_); // never stretched
+    if (!shown_.isNull())
+        p.drawPixmap(0, 0, shown_); // never stretched
+    if (hasFocus())
+        drawFocusMark(p, rect());
 }
 
 void btn::mousePressEvent(QMouseEvent* event) {
@@ -208,11 +211,15 @@ void btn::keyPressEvent(QKeyEvent* event) {
     // Keyboard access: Space or Enter clicks the focused button as the left button does.
     if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
         event->key() == Qt::Key_Enter) {
-        lastButton_ = 1;
-        clicked();
+        pressByKeyboard();
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void btn::pressByKeyboard() {
+    lastButton_ = 1;
+    clicked();
 }
 
 void btn::clicked() {

@@ -53,6 +53,8 @@ public:
     void UpdatePicture();
     // The picture shown now.
     const QPixmap& shownPicture() const { return shown_; }
+    // A click from the keyboard or assistive technology, as the left button's.
+    void pressByKeyboard();
     // The button (1 left, 2 right, 4 middle) of the last press on the control.
     int mintLastButton() const { return lastButton_; }
 

@@ -3,9 +3,15 @@
 #include "common/Twips.h"
 #include "skin/SliderDesign.h"
 
+#include "skin/PictureButton.h"
+#include "skin/SkinAccessibility.h"
+
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <algorithm>
 
 namespace vd::skin {
 
@@ -57,7 +63,13 @@ tavSlider::tavSlider(QWidget* parent) : QWidget(parent) {
     connect(&model_, &SliderModel::Click, this, &tavSlider::Click);
     connect(&model_, &SliderModel::ArrivedFirst, this, &tavSlider::ArrivedFirst);
     connect(&model_, &SliderModel::ArrivedLast, this, &tavSlider::ArrivedLast);
-    connect(&model_, &SliderModel::ValueChanged, this, &tavSlider::ValueChanged);
+    connect(&model_, &SliderModel::ValueChanged, this, [this] {
+        QAccessibleValueChangeEvent changed(this, model_.Value());
+        QAccessible::updateAccessibility(&changed);
+        emit ValueChanged();
+    });
+    setFocusPolicy(Qt::StrongFocus);
+    installSkinAccessibility();
     connect(&model_, &SliderModel::MouseDown, this, &tavSlider::MouseDown);
     connect(&model_, &SliderModel::MouseUp, this, &tavSlider::MouseUp);
     connect(&model_, &SliderModel::propertyChanged, this, &tavSlider::propertyChanged);
@@ -202,6 +214,55 @@ void tavSlider::paintEvent(QPaintEvent*) {
     // Plain repaints show the retained image; drawing happens only in redraw().
     QPainter painter(this);
     painter.drawPixmap(0, 0, surface_);
+    if (hasFocus())
+        drawFocusMark(painter, rect());
+}
+
+void tavSlider::stepTo(int value) {
+    if (!model_.Enabled())
+        return;
+    model_.setValue(std::clamp(value, model_.min(), model_.Max()));
+}
+
+void tavSlider::keyPressEvent(QKeyEvent* event) {
+    const int value = model_.Value();
+    const int page = std::max(1, (model_.Max() - model_.min()) / 10);
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+        stepTo(value - 1);
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+        stepTo(value + 1);
+        break;
+    case Qt::Key_PageDown:
+        stepTo(value - page);
+        break;
+    case Qt::Key_PageUp:
+        stepTo(value + page);
+        break;
+    case Qt::Key_Home:
+        stepTo(model_.min());
+        break;
+    case Qt::Key_End:
+        stepTo(model_.Max());
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void tavSlider::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void tavSlider::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void tavSlider::mousePressEvent(QMouseEvent* event) {

@@ -39,6 +39,10 @@ public:
     int Value() const { return model_.Value(); }
     void setValue(int value) { model_.setValue(value); }
 
+    // Moves to a value as a user's step does: kept within [min, Max], nothing while the
+    // control is disabled.
+    void stepTo(int value);
+
     // The retained image every repaint shows.
     const QPixmap& surface() const { return surface_; }
 
@@ -59,6 +63,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Keyboard access: arrows step by 1, Page Up/Down by a tenth of the range, Home and End
+    // go to the ends.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void redraw();

@@ -3,6 +3,7 @@
 // pointer.
 
 #include "AppTestSupport.h"
+#include "app/MonitorWindow.h"
 #include "browser/FileListWidget.h"
 #include "browser/FolderTreeWidget.h"
 #include "common/WaitFor.h"
@@ -12,7 +13,11 @@
 #include "skin/TwipsGeometry.h"
 #include "skin/tavSlider.h"
 
+#include <QAccessible>
+#include <QComboBox>
 #include <QCursor>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTest>
 
@@ -172,6 +177,159 @@ TEST(Skin, AButtonLightsUnderThePointerUntilItCrossesTheWindow) {
     // Across the bare window: back to normal.
     moveTo(form.mapToGlobal(QPoint(form.width() / 2, 4)));
     EXPECT_TRUE(waitUntil([&] { return play->tag().isEmpty(); }, 5000));
+}
+
+} // namespace
+
+namespace {
+
+// What a screen reader sees: every picture button is a named push button with a press
+// action and its shortcut in its description; the sliders have their values and ranges.
+TEST(SkinAccess, ButtonsAndSlidersAsAssistiveTechnologySeesThem) {
+    StartedApp app;
+    ASSERT_TRUE(app.loaded);
+    app::Form1& form = *app.form;
+    const struct {
+        const char* name;
+        const char* accessibleName;
+        const char* keys;
+    } buttons[] = {
+        {"openbtn", "open a text file", "Ctrl+O"},
+        {"btn2", "play the whole material", "F5"},
+        {"btn3", "play the selection", "Shift+F5"},
+        {"speakbtn", "play", "F6"},
+        {"pausebtn", "pause", "F7"},
+        {"stopbtn", "stop", "F8"},
+        {"option1", "options", "Ctrl+,"},
+        {"yo", "help", "F1"},
+        {"resetbtn", "reset", "Ctrl+Shift+R"},
+        {"min", "minimize the window", "Ctrl+M"},
+        {"btn1", "exit", "Ctrl+Q"},
+        {"yin", "hide/show the monitor", "Ctrl+Shift+M"},
+        {"man", "the man's voice", nullptr},
+        {"woman", "the woman's voice", nullptr},
+    };
+    for (const auto& b : buttons) {
+        QAccessibleInterface* a =
+            QAccessible::queryAccessibleInterface(form.button(QString::fromLatin1(b.name)));
+        ASSERT_NE(a, nullptr) << b.name;
+        EXPECT_EQ(a->role(), QAccessible::Button) << b.name;
+        EXPECT_EQ(a->text(QAccessible::Name), QString::fromLatin1(b.accessibleName)) << b.name;
+        ASSERT_NE(a->actionInterface(), nullptr) << b.name;
+        EXPECT_TRUE(
+            a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
+            << b.name;
+        if (b.keys) {
+            EXPECT_EQ(a->text(QAccessible::Description),
+                      QStringLiteral("Shortcut: ") + QString::fromLatin1(b.keys))
+                << b.name;
+        }
+    }
+    // The press action runs the command: the monitor hides.
+    ASSERT_TRUE(form.Form3()->isVisible());
+    QAccessible::queryAccessibleInterface(form.button("yin"))
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(form.Form3()->isVisible());
+
+    QAccessibleInterface* rate = QAccessible::queryAccessibleInterface(form.RateSldr());
+    ASSERT_NE(rate, nullptr);
+    EXPECT_EQ(rate->role(), QAccessible::Slider);
+    EXPECT_EQ(rate->text(QAccessible::Name), QStringLiteral("modify the voice rate"));
+    QAccessibleValueInterface* value = rate->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->currentValue().toInt(), form.RateSldr()->Value());
+    EXPECT_EQ(value->minimumValue().toInt(), form.RateSldr()->model().min());
+    EXPECT_EQ(value->maximumValue().toInt(), form.RateSldr()->model().Max());
+    // Setting the value through it changes the voice's rate.
+    const int target = form.RateSldr()->model().min();
+    value->setCurrentValue(target);
+    EXPECT_EQ(form.RateSldr()->Value(), target);
+    EXPECT_EQ(app.form->Voice()->Rate(), target);
+}
+
+// Tab reaches every control in order along the top row, the browser and pane, then the
+// bottom row; the sliders move by their keys; the shortcuts run the commands.
+TEST(SkinAccess, TheKeyboardReachesAndRunsEverything) {
+    StartedApp app;
+    ASSERT_TRUE(app.loaded);
+    app::Form1& form = *app.form;
+    form.button("yin")->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return form.button("yin")->hasFocus(); }, 5000));
+    QStringList reached;
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(reached,
+              (QStringList{"openbtn", "option1", "btn3", "btn2", "resetbtn", "yo", "btn1", "min"}));
+    // The bottom row: the rate slider, then play (pause and stop are disabled while idle).
+    form.button("man")->setFocus();
+    QTest::keyClick(form.button("man"), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form.RateSldr());
+    QTest::keyClick(form.RateSldr(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form.button("speakbtn"));
+
+    // The slider's keys.
+    skin::tavSlider* volume = form.VolumeSldr();
+    volume->setFocus();
+    struct Step {
+        Qt::Key key;
+        int expected;
+    };
+    const int min = volume->model().min(), max = volume->model().Max();
+    const int page = std::max(1, (max - min) / 10);
+    for (const Step& s : {Step{Qt::Key_End, max}, Step{Qt::Key_Left, max - 1},
+                          Step{Qt::Key_PageDown, max - 1 - page}, Step{Qt::Key_Home, min},
+                          Step{Qt::Key_Up, min + 1}}) {
+        QTest::keyClick(volume, s.key);
+        EXPECT_EQ(volume->Value(), s.expected) << s.key;
+    }
+    EXPECT_EQ(app.form->Voice()->Volume(), min + 1);
+
+    // Shortcuts, wherever the focus is in the window.
+    form.TreeView1()->setFocus();
+    const int rate = form.RateSldr()->Value();
+    QTest::keyClick(form.TreeView1(), Qt::Key_BracketLeft, Qt::ControlModifier);
+    EXPECT_EQ(form.RateSldr()->Value(), std::max(form.RateSldr()->model().min(), rate - 1));
+    QTest::keyClick(form.TreeView1(), Qt::Key_F10);
+    EXPECT_EQ(volume->Value(), min + 6);
+    ASSERT_TRUE(form.Form3()->isVisible());
+    QTest::keyClick(form.TreeView1(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(form.Form3()->isVisible());
+}
+
+// The shortcuts leave typing alone: everything typed into the address box arrives, brackets,
+// commas and letters of any script included.
+TEST(SkinAccess, TypingInTheAddressBoxIsNotTakenByShortcuts) {
+    StartedApp app;
+    ASSERT_TRUE(app.loaded);
+    QComboBox* box = app.form->WB()->AddressBox();
+    box->setFocus();
+    box->clearEditText();
+    ASSERT_TRUE(waitUntil([&] { return box->hasFocus(); }, 5000));
+    // Letters of any script come as text, as an input method gives them.
+    const auto type = [box](const QString& text) {
+        for (const QChar c : text) {
+            const int key = c.unicode() < 128 ? QKeySequence(QString(c))[0].key() : 0;
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box->lineEdit(), &press);
+            QApplication::sendEvent(box->lineEdit(), &release);
+        }
+    };
+    const int rate = app.form->RateSldr()->Value();
+    type(QStringLiteral("a[b],c.é йц 日本"));
+    EXPECT_EQ(box->currentText(), QStringLiteral("a[b],c.é йц 日本"));
+    // The editing keys stay the box's: select all, then type over it; Home, End, Backspace.
+    QTest::keyClick(box->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("xyz"));
+    QTest::keyClick(box->lineEdit(), Qt::Key_Home);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+    QTest::keyClick(box->lineEdit(), Qt::Key_End);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(box->currentText(), QStringLiteral("y"));
+    EXPECT_EQ(app.form->RateSldr()->Value(), rate);
 }
 
 } // namespace

@@ -427,6 +427,28 @@ TEST(SkinArt, EveryButtonHasBothPicturesAtItsSizeAndDensity) {
     EXPECT_TRUE(skinButtonPicture(QStringLiteral("nosuchbutton"), false, 1).isNull());
 }
 
+// Every source parses without a complaint from the SVG reader (a part it cannot read is
+// silently left out of the picture).
+TEST(SkinArt, TheSourcesReadCleanly) {
+    static QStringList complaints;
+    complaints.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext& context, const QString& message) {
+            if (QByteArray(context.category ? context.category : "").startsWith("qt.svg"))
+                complaints << message;
+        });
+    QImage image(800, 600, QImage::Format_ARGB32);
+    QPainter p(&image);
+    paintSkinBackground(p, QRectF(0, 0, 800, 600));
+    p.end();
+    for (const char* name : {"openbtn", "btn1", "btn2", "btn3", "resetbtn", "option1", "yo", "min",
+                             "man", "woman", "pausebtn", "stopbtn", "speakbtn", "yin"})
+        for (bool hover : {false, true})
+            skinButtonPicture(QString::fromLatin1(name), hover, 1.5);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(complaints.isEmpty()) << complaints.join(QLatin1Char('\n')).toStdString();
+}
+
 // The background fills any rectangle, whatever its proportions.
 TEST(SkinArt, TheBackgroundCoversTheWholeWindow) {
     for (const QSize size : {QSize(800, 600), QSize(1920, 1080), QSize(300, 900)}) {
