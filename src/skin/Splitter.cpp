@@ -1,6 +1,7 @@
 #include "skin/Splitter.h"
 
 #include "common/Twips.h"
+#include "skin/SkinColours.h"
 #include "skin/TwipsGeometry.h"
 
 #include <QMouseEvent>
@@ -130,21 +131,112 @@ void split::moveUpDown(float y, float ypos, float maxheight) {
 splitbar::splitbar(QWidget* parent) : QWidget(parent), label_(new QLabel(this)) {
     split_.setBar(this);
     label_->setObjectName(QStringLiteral("Label"));
-    label_->setAutoFillBackground(true);
     label_->setMouseTracking(true);
+    applyLook();
     label_->installEventFilter(this);
     label_->setGeometry(rect());
     setAccessibleName(QStringLiteral("Splitter"));
 }
 
-QColor splitbar::BackColor() const {
-    return label_->palette().color(QPalette::Window);
+void splitbar::applyLook() {
+    QPalette p = label_->palette();
+    p.setColor(QPalette::Window, storedColour(backColor_, palette()));
+    p.setColor(QPalette::WindowText, storedColour(foreColor_, palette()));
+    label_->setPalette(p);
+    label_->setAutoFillBackground(backStyle_ != 0); // 0 transparent, 1 opaque
+    label_->setFrameStyle(borderStyle_ != 0 ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
 }
 
-void splitbar::setBackColor(const QColor& colour) {
-    QPalette p = label_->palette();
-    p.setColor(QPalette::Window, colour);
-    label_->setPalette(p);
+void splitbar::applyPointer(qint16 pointer) {
+    switch (pointer) {
+    case 7:
+        label_->setCursor(Qt::SizeVerCursor);
+        break;
+    case 9:
+        label_->setCursor(Qt::SizeHorCursor);
+        break;
+    default:
+        label_->unsetCursor();
+        break;
+    }
+}
+
+void splitbar::setBackColor(quint32 colour) {
+    backColor_ = colour;
+    applyLook();
+    emit propertyChanged(QStringLiteral("BackColor"));
+}
+
+void splitbar::setForeColor(quint32 colour) {
+    foreColor_ = colour;
+    applyLook();
+    emit propertyChanged(QStringLiteral("ForeColor"));
+}
+
+void splitbar::setEnabledProperty(bool enabled) {
+    setEnabled(enabled);
+    emit propertyChanged(QStringLiteral("Enabled"));
+}
+
+void splitbar::setFont(const QFont& font) {
+    label_->setFont(font);
+    emit propertyChanged(QStringLiteral("Font"));
+}
+
+void splitbar::setBackStyle(qint16 style) {
+    backStyle_ = style;
+    applyLook();
+    emit propertyChanged(QStringLiteral("BackStyle"));
+}
+
+void splitbar::setBorderStyle(qint16 style) {
+    borderStyle_ = style;
+    applyLook();
+    emit propertyChanged(QStringLiteral("BorderStyle"));
+}
+
+void splitbar::setMousePointer(qint16 pointer) {
+    mousePointer_ = pointer;
+    applyPointer(pointer);
+    emit propertyChanged(QStringLiteral("MousePointer"));
+}
+
+void splitbar::setScaleLeft(float left) {
+    scaleLeft_ = left;
+    emit propertyChanged(QStringLiteral("ScaleLeft"));
+}
+
+void splitbar::setScaleTop(float top) {
+    scaleTop_ = top;
+    emit propertyChanged(QStringLiteral("ScaleTop"));
+}
+
+void splitbar::restore(const PropertyStore& store) {
+    const QFont container = parentWidget() ? parentWidget()->font() : QWidget::font();
+    backColor_ = store.read(QStringLiteral("BackColor"), 0x8000000Fu).toUInt();
+    foreColor_ = store.read(QStringLiteral("ForeColor"), 0x80000012u).toUInt();
+    setEnabled(store.read(QStringLiteral("Enabled"), true).toBool());
+    label_->setFont(store.read(QStringLiteral("Font"), container).value<QFont>());
+    backStyle_ = qint16(store.read(QStringLiteral("BackStyle"), 1).toInt());
+    borderStyle_ = qint16(store.read(QStringLiteral("BorderStyle"), 0).toInt());
+    mousePointer_ = qint16(store.read(QStringLiteral("MousePointer"), 0).toInt());
+    scaleLeft_ = store.read(QStringLiteral("ScaleLeft"), 0.0f).toFloat();
+    scaleTop_ = store.read(QStringLiteral("ScaleTop"), 0.0f).toFloat();
+    applyLook();
+    applyPointer(mousePointer_);
+}
+
+void splitbar::save(PropertyStore& store) const {
+    const QFont container = parentWidget() ? parentWidget()->font() : QWidget::font();
+    store.write(QStringLiteral("BackColor"), backColor_, 0x8000000Fu);
+    store.write(QStringLiteral("ForeColor"), foreColor_, 0x80000012u);
+    store.write(QStringLiteral("Enabled"), isEnabled(), true);
+    store.write(QStringLiteral("Font"), label_->font(), container);
+    store.write(QStringLiteral("BackStyle"), backStyle_, qint16(1));
+    store.write(QStringLiteral("BorderStyle"), borderStyle_, qint16(0));
+    store.write(QStringLiteral("MousePointer"), mousePointer_, qint16(0));
+    store.write(QStringLiteral("ScaleLeft"), scaleLeft_, 0.0f);
+    store.write(QStringLiteral("ScaleTop"), scaleTop_, 0.0f);
 }
 
 void splitbar::resizeEvent(QResizeEvent* event) {
@@ -184,8 +276,9 @@ bool splitbar::eventFilter(QObject* watched, QEvent* event) {
             pressedInside_ = true;
             emit MouseDown(button, shift, X, Y);
         } else if (event->type() == QEvent::MouseMove) {
-            label_->setCursor(split_.movemode == QLatin1String("LR") ? Qt::SizeHorCursor
-                                                                     : Qt::SizeVerCursor);
+            // Every move sets the sizing pointer, whatever MousePointer held.
+            mousePointer_ = split_.movemode == QLatin1String("LR") ? 9 : 7;
+            applyPointer(mousePointer_);
             if (button == 1 && split_.iscanmove() && split_.container()) {
                 QWidget* c = split_.container();
                 split_.resize(X, Y, float(twipsHeight(c)), float(twipsWidth(c)), DownX, DownY);

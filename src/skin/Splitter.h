@@ -6,6 +6,9 @@
 // 700 twips of either edge of its window, never makes a control on its left narrower than 700
 // twips, and leaves a control on its right at least 1 twip wide.
 
+#include "common/PropertyStore.h"
+
+#include <QFont>
 #include <QLabel>
 #include <QList>
 #include <QPointer>
@@ -61,9 +64,29 @@ public:
     float DownX = 0;
     float DownY = 0;
 
-    // The bar's colour (the button face unless set).
-    QColor BackColor() const;
-    void setBackColor(const QColor& colour);
+    // The strip's look, kept in the property store under these names (colours as
+    // SkinColours.h stores them; MousePointer 0 default, 7 north-south, 9 west-east sizing).
+    quint32 BackColor() const { return backColor_; }
+    void setBackColor(quint32 colour);
+    quint32 ForeColor() const { return foreColor_; }
+    void setForeColor(quint32 colour);
+    bool Enabled() const { return isEnabled(); }
+    void setEnabledProperty(bool enabled);
+    QFont Font() const { return label_->font(); }
+    void setFont(const QFont& font);
+    qint16 BackStyle() const { return backStyle_; }
+    void setBackStyle(qint16 style);
+    qint16 BorderStyle() const { return borderStyle_; }
+    void setBorderStyle(qint16 style);
+    qint16 MousePointer() const { return mousePointer_; }
+    void setMousePointer(qint16 pointer);
+    float ScaleLeft() const { return scaleLeft_; }
+    void setScaleLeft(float left);
+    float ScaleTop() const { return scaleTop_; }
+    void setScaleTop(float top);
+    // The store, read and written in the order above.
+    void restore(const PropertyStore& store);
+    void save(PropertyStore& store) const;
 
 signals:
     void Click();
@@ -71,6 +94,8 @@ signals:
     void MouseDown(short& Button, short& Shift, float& X, float& Y);
     void MouseMove(short& Button, short& Shift, float& X, float& Y);
     void MouseUp(short& Button, short& Shift, float& X, float& Y);
+    // A property was set (for the property store).
+    void propertyChanged(const QString& key);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -79,9 +104,19 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void applyLook();
+    void applyPointer(qint16 pointer);
+
     split split_;
     QLabel* label_;
     bool pressedInside_ = false;
+    quint32 backColor_ = 0x8000000F;
+    quint32 foreColor_ = 0x80000012;
+    qint16 backStyle_ = 1;
+    qint16 borderStyle_ = 0;
+    qint16 mousePointer_ = 0;
+    float scaleLeft_ = 0;
+    float scaleTop_ = 0;
 };
 
 } // namespace vd::skin

@@ -246,6 +246,34 @@ TEST_F(Band, ARealMouseDrag) {
     EXPECT_NEAR(twipsGeometry(bar1).left(), 1560, 0.01);
 }
 
+// The strip's look and pointer: its properties in the store (defaults left out), and the
+// sizing pointer that every move sets, north-south when the mode is not exactly "LR".
+TEST_F(Band, TheStripsPropertiesAndPointer) {
+    vd::PropertyStore store;
+    bar1->save(store);
+    EXPECT_TRUE(store.keys().isEmpty()) << store.keys().join(',').toStdString();
+    EXPECT_EQ(bar1->Label()->palette().color(QPalette::Window),
+              window.palette().color(QPalette::Button));
+
+    bar1->setBackColor(0x0000FF); // red, as 0x00BBGGRR
+    bar1->setMousePointer(0);
+    bar1->save(store);
+    EXPECT_EQ(store.keys(), QStringList{QStringLiteral("BackColor")});
+    bar2->restore(store);
+    EXPECT_EQ(bar2->Label()->palette().color(QPalette::Window), QColor(Qt::red));
+
+    QTest::mouseMove(bar1->Label(), QPoint(4, 50));
+    EXPECT_EQ(bar1->MousePointer(), 9);
+    EXPECT_EQ(bar1->Label()->cursor().shape(), Qt::SizeHorCursor);
+    bar1->splitter().movemode = QStringLiteral("lr");
+    QTest::mousePress(bar1->Label(), Qt::LeftButton, {}, QPoint(4, 50));
+    QTest::mouseMove(bar1->Label(), QPoint(-16, 50));
+    QTest::mouseRelease(bar1->Label(), Qt::LeftButton, {}, QPoint(-16, 50));
+    EXPECT_EQ(bar1->MousePointer(), 7);
+    EXPECT_EQ(bar1->Label()->cursor().shape(), Qt::SizeVerCursor);
+    EXPECT_NEAR(twipsGeometry(bar1).left(), 2160, 0.01);
+}
+
 TEST(Proportions, ControlsKeepTheirSpotsAtAnySize) {
     QWidget window;
     window.resize(800, 600);
