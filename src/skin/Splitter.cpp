@@ -6,18 +6,17 @@
 
 #include <QMouseEvent>
 #include <cmath>
-#include <limits>
 
 namespace vd::skin {
 
 namespace {
 constexpr float kMargin = 700; // twips
 
-// A length in whole twips as a 16-bit count, ties to the even number.
-qint16 wholeTwips(float v) {
-    const float r = std::nearbyint(v); // the default rounding: to nearest, ties to even
-    return qint16(std::clamp<float>(r, std::numeric_limits<qint16>::min(),
-                                    std::numeric_limits<qint16>::max()));
+// A length in whole twips, ties to the even number. (Kept in 32 bits: a 16-bit count would
+// stop a bar 32767 twips, about 2184 pixels, from the window's edge while its neighbours
+// went on moving.)
+int wholeTwips(float v) {
+    return int(std::nearbyint(v)); // the default rounding: to nearest, ties to even
 }
 
 short buttonCode(Qt::MouseButtons buttons) {
@@ -71,7 +70,7 @@ void split::resize(float x, float y, float maxheight, float maxwidth, float xpos
 
 void split::moveLeftRight(float x, float xpos, float maxwidth) {
     // The bar moves with the pointer, so the next step measures from the grab point again.
-    const qint16 d = wholeTwips(x - xpos);
+    const int d = wholeTwips(x - xpos);
     const QRectF bar = twipsGeometry(bar_);
     const double L = bar.left(), W = bar.width();
     if (!(L + d > kMargin && L + W + d < maxwidth - kMargin))
@@ -109,7 +108,7 @@ void split::moveLeftRight(float x, float xpos, float maxwidth) {
 }
 
 void split::moveUpDown(float y, float ypos, float maxheight) {
-    const qint16 d = wholeTwips(y - ypos);
+    const int d = wholeTwips(y - ypos);
     const QRectF bar = twipsGeometry(bar_);
     const double T = bar.top(), H = bar.height();
     if (!(T + d > kMargin && T + H + d < maxheight - kMargin))

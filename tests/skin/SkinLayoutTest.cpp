@@ -202,6 +202,17 @@ TEST_F(Band, StepsWithinTheLimits) {
     }
 }
 
+// On a wide screen a bar goes past 32767 twips (about 2184 pixels) with its neighbours.
+TEST_F(Band, ABarOnAWideScreenKeepsWithItsNeighbours) {
+    window.resize(3000, 600); // 45000 twips
+    registry.resize();
+    const double barLeft = twipsGeometry(bar2).left(), paneLeft = twipsGeometry(pane).left();
+    step(bar2, 20000);
+    EXPECT_NEAR(twipsGeometry(bar2).left(), barLeft + 20000, 0.51);
+    EXPECT_NEAR(twipsGeometry(pane).left(), paneLeft + 20000, 0.01);
+    EXPECT_GT(twipsGeometry(bar2).left(), 32767);
+}
+
 TEST_F(Band, TheBarsDoNotKnowOfEachOther) {
     // The first bar may be dragged onto the second as long as the list keeps a positive width.
     step(bar1, 2159);
