@@ -239,11 +239,6 @@ void WebBrowserEx::setKeyboardEventEnabled(bool value) {
     }
 }
 
-void WebBrowserEx::attachKeyboardListener() {
-    // The pane's key events (KeyDown/KeyUp of the listener) are handled by the pane's input
-    // events; the listener's presence is what installs the program's keyboard hook.
-    KeyboardEvent = std::make_unique<CKeyboardHook>();
-}
 
 QWebEnginePage* WebBrowserEx::Document() const {
     return page_;
@@ -630,6 +625,8 @@ void WebBrowserEx::onFirstActivation() {
         GoHome();
     if (keyboardEventEnabled_)
         attachKeyboardListener();
+    if (mouseEventEnabled_)
+        attachMouseListener();
 }
 
 bool WebBrowserEx::event(QEvent* event) {

@@ -69,7 +69,20 @@ public:
     void setKeyboardEventEnabled(bool value);
     void EnsureResize() { layoutParts(); }
     QString StatusText() const { return statusText_; }
+    // The host supplies it (the link under the mouse, say); nothing in the pane writes it.
     void setStatusText(const QString& text) { statusText_ = text; }
+    // True when the status text's first three letters occur in "ftp;file;htt;www" (letter
+    // case counts); ClickedURL then becomes the status text.
+    bool IsURLClicked();
+    // Puts the status text on the clipboard when IsURLClicked.
+    void CopyLink();
+    // Navigates to ClickedURL.
+    void Navigate2ClickedLink();
+    // The text selected in the document.
+    QString SelText() const;
+    bool MouseEventEnabled() const { return mouseEventEnabled_; }
+    // The mouse listener is attached at the first activation while this is true.
+    void setMouseEventEnabled(bool value);
     QWebEngineView* Webbrowser() const { return WB; }
     QWebEnginePage* Document() const;
     bool Busy() const { return busy_; }
@@ -134,6 +147,7 @@ public:
     bool runMode() const { return runMode_; }
     bool activated() const { return activated_; }
     CKeyboardHook* keyboardListener() const { return KeyboardEvent.get(); }
+    CMouseHook* mouseListener() const { return MouseEvent.get(); }
     QLineEdit* findBar() const { return findBar_; }
 
 signals:
@@ -205,6 +219,28 @@ private:
     void bindTopParent();
     void onFirstActivation();
     void attachKeyboardListener();
+    void attachMouseListener();
+
+    // The listeners' reports, filtered down to the pane's own windows.
+    bool paneHasFocus() const;
+    QWidget* focusedConstituentHandle() const;
+    void listenerKeyDown(short& KeyCode, short& Shift);
+    void listenerKeyUp(short& KeyCode, short& Shift);
+    struct MouseHit {
+        bool inside = false;
+        float x = 0, y = 0;         // twips from the pane's top-left corner
+        QWidget* control = nullptr; // the constituent under the input, or none
+    };
+    MouseHit hitTest(QWidget* w, float X, float Y);
+    void listenerMouseDown(QWidget* hwnd, short& Button, short& Shift, float& X, float& Y,
+                           bool& cancel);
+    void listenerMouseUp(QWidget* hwnd, short& Button, short& Shift, float& X, float& Y,
+                         bool& cancel);
+    void mouseButtonEvent(bool down, QWidget* hwnd, short& Button, short& Shift, float X, float Y,
+                          bool& cancel);
+    void listenerMouseMove(QWidget* hwnd, short& Button, short& Shift, float& X, float& Y,
+                           bool& cancel);
+    void listenerDblClick(QWidget* hwnd, bool& cancel);
     void showFindBar();
 
     // Constituents.

@@ -16,10 +16,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -960,3 +962,237 @@ TEST_F(PaneTest, FindTextOpensTheFindBar) {
     QTest::keyClick(pane_->findBar(), Qt::Key_Escape);
     EXPECT_FALSE(pane_->findBar()->isVisible());
 }
+
+namespace {
+
+// The pane's input events as a host sees them: which events a mouse or key input raises, in
+// order, with the position in twips from the pane's corner.
+class PaneInputTest : public PaneTest {
+protected:
+    void SetUp() override {
+        PaneTest::SetUp();
+        ASSERT_NE(pane_->mouseListener(), nullptr); // attached at the first activation
+        const QString path = writeFile(
+            QStringLiteral("words.html"),
+            "<html><body style='margin:40px;font-size:24px'><p id=p>alpha beta gamma delta</p>"
+            "<p><a href='https://example.org/'>a link</a></p></body></html>");
+        pane_->Navigate(path);
+        ASSERT_TRUE(waitNewDocument(fileUrl(path)));
+        browser = pane_->hWndBrowser();
+        ASSERT_NE(browser, nullptr);
+        const auto log = [this](const char* name) {
+            return [this, name] { events << QString::fromLatin1(name); };
+        };
+        using W = WebBrowserEx;
+        connect(&W::UserControlMouseDown,
+                [this](QWidget*, QWidget*, short&, short&, float& x, float& y, bool& cancel) {
+                    events << QStringLiteral("UserControlMouseDown");
+                    lastX = x;
+                    lastY = y;
+                    cancel = cancelFirst;
+                });
+        connect(&W::WebBrowserMouseDown,
+                [log](short&, short&, float&, float&, bool&) { log("WebBrowserMouseDown")(); });
+        connect(&W::WebBrowserMouseDownContextMenu,
+                [this](bool onLink, const QString& url, const QString& selected, bool&) {
+                    events << QStringLiteral("WebBrowserMouseDownContextMenu");
+                    menuOnLink = onLink;
+                    menuUrl = url;
+                    menuSelection = selected;
+                });
+        connect(&W::UserControlMouseUp, [log](QWidget*, QWidget*, short&, short&, float&, float&,
+                                              bool&) { log("UserControlMouseUp")(); });
+        connect(&W::WebBrowserMouseUp,
+                [log](short&, short&, float&, float&, bool&) { log("WebBrowserMouseUp")(); });
+        connect(&W::WebBrowserMouseUpContextMenu,
+                [log](bool, const QString&, const QString&, bool&) {
+                    log("WebBrowserMouseUpContextMenu")();
+                });
+        connect(&W::UserControlMouseMove, [log](QWidget*, QWidget*, short&, short&, float&, float&,
+                                                bool&) { log("UserControlMouseMove")(); });
+        connect(&W::WebBrowserMouseMove,
+                [log](short&, short&, float&, float&, bool&) { log("WebBrowserMouseMove")(); });
+        connect(&W::WebBrowserDblClick, [log](bool&) { log("WebBrowserDblClick")(); });
+        connect(&W::AddressBarContextMenu, [log](bool&) { log("AddressBarContextMenu")(); });
+        connect(&W::WebBrowserKeyDown, [log](short&, short&) { log("WebBrowserKeyDown")(); });
+        connect(&W::AddressBarKeyUp, [log](short&, short&) { log("AddressBarKeyUp")(); });
+        connect(&W::GoButtonKeyUp, [log](short&, short&) { log("GoButtonKeyUp")(); });
+    }
+    void TearDown() override {
+        // The engine's own menu, if a right press opened one.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QMenu"))
+                w->close();
+        PaneTest::TearDown();
+    }
+    template <typename Signal, typename Slot> void connect(Signal signal, Slot slot) {
+        QObject::connect(pane_, signal, pane_, slot);
+    }
+    // A press and release of `button` at `at` in `w`'s coordinates, as the display delivers it.
+    void click(QWidget* w, Qt::MouseButton button, QPoint at) {
+        QTest::mousePress(w, button, {}, at);
+        QTest::mouseRelease(w, button, {}, at);
+    }
+    QWidget* browser = nullptr;
+    QStringList events;
+    bool cancelFirst = false;
+    float lastX = -1, lastY = -1;
+    bool menuOnLink = false;
+    QString menuUrl, menuSelection;
+};
+
+TEST_F(PaneInputTest, ARightPressRaisesItsEventsInOrderUntilCancelled) {
+    const QPoint at = browser->mapFrom(pane_, QPoint(100, 120));
+    struct Case {
+        bool cancel;
+        QStringList expected;
+    } cases[] = {
+        {false,
+         {"UserControlMouseDown", "WebBrowserMouseDown", "WebBrowserMouseDownContextMenu",
+          "UserControlMouseUp", "WebBrowserMouseUp", "WebBrowserMouseUpContextMenu"}},
+        {true,
+         {"UserControlMouseDown", "UserControlMouseUp", "WebBrowserMouseUp",
+          "WebBrowserMouseUpContextMenu"}},
+    };
+    for (const Case& c : cases) {
+        events.clear();
+        cancelFirst = c.cancel;
+        click(browser, Qt::RightButton, at);
+        EXPECT_EQ(events, c.expected) << c.cancel;
+        EXPECT_FLOAT_EQ(lastX, 100 * 15) << c.cancel;
+        EXPECT_FLOAT_EQ(lastY, 120 * 15) << c.cancel;
+    }
+}
+
+TEST_F(PaneInputTest, TheEdgesAndOtherWindowsAreNotThePanes) {
+    struct Case {
+        const char* what;
+        QPoint inPane;
+        bool raised;
+    } cases[] = {
+        {"left edge", {0, 150}, false},
+        {"a pixel in", {1, 150}, true},
+        {"right edge", {pane_->width(), 150}, false},
+        {"a pixel in from the right", {pane_->width() - 1, 150}, true},
+    };
+    for (const Case& c : cases) {
+        events.clear();
+        click(browser, Qt::LeftButton, browser->mapFrom(pane_, c.inPane));
+        EXPECT_EQ(events.contains(QStringLiteral("UserControlMouseDown")), c.raised) << c.what;
+    }
+    // Another top-level window of the program, over the pane on the screen.
+    QWidget over(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    over.setGeometry(QRect(pane_->mapToGlobal(QPoint(50, 100)), QSize(200, 100)));
+    over.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&over));
+    events.clear();
+    click(&over, Qt::LeftButton, QPoint(20, 20));
+    EXPECT_TRUE(events.isEmpty()) << events.join(',').toStdString();
+}
+
+TEST_F(PaneInputTest, MovesDoubleClicksAndTheAddressBox) {
+    events.clear();
+    QTest::mouseMove(browser, browser->mapFrom(pane_, QPoint(120, 140)));
+    vd::waitUntil([&] { return events.contains(QStringLiteral("WebBrowserMouseMove")); }, 2000);
+    EXPECT_EQ(events.mid(0, 2), (QStringList{"UserControlMouseMove", "WebBrowserMouseMove"}));
+    events.clear();
+    QTest::mouseDClick(browser, Qt::LeftButton, {}, browser->mapFrom(pane_, QPoint(120, 140)));
+    EXPECT_TRUE(events.contains(QStringLiteral("WebBrowserDblClick")));
+    events.clear();
+    QLineEdit* edit = pane_->AddressBox()->lineEdit();
+    click(edit, Qt::RightButton, QPoint(10, 5));
+    EXPECT_EQ(events,
+              (QStringList{"UserControlMouseDown", "AddressBarContextMenu", "UserControlMouseUp"}));
+}
+
+TEST_F(PaneInputTest, KeysOfTheAddressBoxTheGoButtonAndTheDocument) {
+    struct Case {
+        QWidget* focus;
+        QString expected;
+    } cases[] = {
+        {pane_->AddressBox()->lineEdit(), QStringLiteral("AddressBarKeyUp")},
+        {pane_->GoButton(), QStringLiteral("GoButtonKeyUp")},
+    };
+    for (const Case& c : cases) {
+        c.focus->setFocus();
+        ASSERT_TRUE(vd::waitUntil([&] { return c.focus->hasFocus(); }, 2000));
+        events.clear();
+        QTest::keyClick(c.focus, Qt::Key_Shift);
+        EXPECT_EQ(events, QStringList{c.expected});
+    }
+    // In the document, with the pointer over it, a key down is the browser's.
+    browser->setFocus();
+    ASSERT_TRUE(vd::waitUntil([&] { return browser->hasFocus(); }, 2000));
+    QCursor::setPos(browser->mapToGlobal(QPoint(60, 60)));
+    ASSERT_TRUE(vd::waitUntil([&] { return APIWin::WindowFromCursor() == browser; }, 2000));
+    events.clear();
+    QTest::keyClick(browser, Qt::Key_Shift);
+    EXPECT_EQ(events, QStringList{QStringLiteral("WebBrowserKeyDown")});
+    // Focus outside the pane: nothing.
+    QLineEdit outside(window_.get());
+    outside.show();
+    outside.setFocus();
+    ASSERT_TRUE(vd::waitUntil([&] { return outside.hasFocus(); }, 2000));
+    events.clear();
+    QTest::keyClick(&outside, Qt::Key_Shift);
+    EXPECT_TRUE(events.isEmpty());
+}
+
+// The context-menu event carries whether the status text is a link, the link, and the
+// selection; the clipboard is left as the user had it.
+TEST_F(PaneInputTest, TheContextMenuEventCarriesTheLinkAndTheSelection) {
+    ASSERT_TRUE(copyPaneText(*pane_, PaneCopy::WholeDocument, 10000)); // selects everything
+    QMimeData* held = new QMimeData;
+    held->setText(QStringLiteral("the user's text"));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    held->setImageData(picture);
+    QApplication::clipboard()->setMimeData(held);
+    pane_->setStatusText(QStringLiteral("https://example.org/"));
+    click(browser, Qt::RightButton, browser->mapFrom(pane_, QPoint(100, 120)));
+    EXPECT_TRUE(menuOnLink);
+    EXPECT_EQ(menuUrl, QStringLiteral("https://example.org/"));
+    EXPECT_EQ(pane_->ClickedURL(), QStringLiteral("https://example.org/"));
+    EXPECT_TRUE(menuSelection.contains(QStringLiteral("alpha beta gamma delta")))
+        << menuSelection.toStdString();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("the user's text"));
+    EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasImage());
+}
+
+TEST(PaneLinks, WhatCountsAsAClickedLink) {
+    WebBrowserEx pane;
+    struct Case {
+        const char* status;
+        bool link;
+    } cases[] = {
+        {"http://example.org", true},
+        {"ftp://files", true},
+        {"www.example.org", true},
+        {"file:///tmp/a", true},
+        {"ile ends in file", true},
+        {"e;htt", true},
+        {"HTTP://EXAMPLE", false},
+        {"mailto:a@b", false},
+        {"", false},
+        {"fi", true},
+        {"x", false},
+    };
+    for (const Case& c : cases) {
+        pane.setStatusText(QStringLiteral("before"));
+        pane.setStatusText(QString::fromLatin1(c.status));
+        EXPECT_EQ(pane.IsURLClicked(), c.link) << c.status;
+        if (c.link) {
+            EXPECT_EQ(pane.ClickedURL(), QString::fromLatin1(c.status)) << c.status;
+        }
+    }
+    // CopyLink copies only a link.
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    pane.setStatusText(QStringLiteral("mailto:a@b"));
+    pane.CopyLink();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+    pane.setStatusText(QStringLiteral("https://example.org/x"));
+    pane.CopyLink();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("https://example.org/x"));
+}
+
+} // namespace
