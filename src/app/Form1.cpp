@@ -38,10 +38,13 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
 #include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 namespace vd::app {
 
@@ -207,6 +210,55 @@ void Form1::createControls() {
     // Moves over the bare window put lit buttons back.
     setMouseTracking(true);
     createKeyboardAccess();
+    createReadingMenu();
+}
+
+void Form1::createReadingMenu() {
+    // The pane's status text is the link under the mouse, as the engine reports it.
+    connect(wb_->Document(), &QWebEnginePage::linkHovered, this,
+            [this](const QString& url) { wb_->setStatusText(url); });
+    connect(wb_, &pane::WebBrowserEx::UserControlMouseDown, this,
+            [this](QWidget*, QWidget*, short&, short&, float& x, float& y, bool&) {
+                lastPanePress_ = QPointF(x / kTwipsPerPixel, y / kTwipsPerPixel);
+            });
+    connect(wb_, &pane::WebBrowserEx::WebBrowserMouseDownContextMenu, this,
+            &Form1::showReadingMenu);
+}
+
+void Form1::showReadingMenu(bool isMouseOnLink, const QString&, const QString& selected,
+                            bool& cancel) {
+    // Shift and the right button give the engine's own menu (for forms, images, and the like).
+    if (unloaded_ || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier))
+        return;
+    cancel = true;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("readingMenu"));
+    menu->setAccessibleName(QStringLiteral("Reading"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QPoint inPane = lastPanePress_.toPoint();
+    if (!selected.trimmed().isEmpty())
+        connect(menu->addAction(QStringLiteral("Read the selection aloud")), &QAction::triggered,
+                this, &Form1::btn3_Click);
+    connect(menu->addAction(QStringLiteral("Read from here")), &QAction::triggered, this,
+            [this, inPane] { readFromHere(inPane); });
+    if (isMouseOnLink) {
+        menu->addSeparator();
+        connect(menu->addAction(QStringLiteral("Copy link")), &QAction::triggered, wb_,
+                &pane::WebBrowserEx::CopyLink);
+        connect(menu->addAction(QStringLiteral("Open link")), &QAction::triggered, wb_,
+                &pane::WebBrowserEx::Navigate2ClickedLink);
+    }
+    menu->popup(wb_->mapToGlobal(inPane));
+}
+
+void Form1::readFromHere(const QPoint& inPane) {
+    if (commandsBlocked())
+        return;
+    // The text from the word under the pointer to the end becomes the selection, which is then
+    // read as any selection is: copied into the text box and spoken.
+    QWidget* view = wb_->Webbrowser();
+    if (wb_->selectFromPoint(view->mapFrom(wb_, inPane)))
+        btn3_Click();
 }
 
 void Form1::createKeyboardAccess() {

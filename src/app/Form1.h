@@ -166,6 +166,12 @@ protected:
 private:
     void createControls();
     void createKeyboardAccess();
+    // A right click in the document: a small menu of reading commands (and the link's).
+    void createReadingMenu();
+    void showReadingMenu(bool isMouseOnLink, const QString& url, const QString& selected,
+                         bool& cancel);
+    // Reads from the word at a point of the pane (pixels) to the end of the document.
+    void readFromHere(const QPoint& inPane);
     void unload();
     void initialisationError(const QString& description);
     void releaseVoice();
@@ -212,6 +218,7 @@ private:
     skin::ResizeRegistry resize_;
     skin::ProportionalLayout layout_;
     skin::HoverPictures hover_;
+    QPointF lastPanePress_; // pixels from the pane's corner
     QPixmap retained_;
     bool loaded_ = false;
     bool unloaded_ = false;

@@ -2,6 +2,7 @@
 // listeners report is filtered down to the pane's own windows and raised as the pane's events.
 
 #include "common/Twips.h"
+#include "common/WaitFor.h"
 #include "pane/APIWin.h"
 #include "pane/KeyboardHooks.h"
 #include "pane/MouseHooks.h"
@@ -14,7 +15,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
+#include <memory>
+#include <optional>
 
 namespace vd::pane {
 
@@ -190,6 +194,41 @@ QString WebBrowserEx::SelText() const {
     // The engine keeps the selection's text, so the clipboard is left as it is: nothing the
     // user copied (a picture, a file, formatted text) is lost to a right click.
     return page_ ? page_->selectedText() : QString();
+}
+
+bool WebBrowserEx::selectFromPoint(const QPoint& viewPos, int timeoutMs) {
+    if (!page_)
+        return false;
+    // In the pane's own script world, which runs even where the document's scripts may not.
+    // The point is in CSS pixels; the selection starts at the beginning of the word there.
+    const QPointF css = QPointF(viewPos) / page_->zoomFactor();
+    const QString script =
+        QStringLiteral(
+            "(function(x, y) {"
+            " var r = document.caretRangeFromPoint && document.caretRangeFromPoint(x, y);"
+            " if (!r) return false;"
+            " var node = r.startContainer, off = r.startOffset;"
+            " if (node.nodeType === Node.TEXT_NODE) {"
+            "  var letter = /[\\p{L}\\p{N}_'\\u2019-]/u;"
+            "  while (off > 0 && letter.test(node.data.charAt(off - 1))) off--;"
+            " }"
+            " var end = document.body || document.documentElement;"
+            " var range = document.createRange();"
+            " range.setStart(node, off);"
+            " range.setEnd(end, end.childNodes.length);"
+            " var sel = window.getSelection();"
+            " sel.removeAllRanges(); sel.addRange(range);"
+            " return !sel.isCollapsed && sel.toString().trim().length > 0;"
+            "})(%1, %2)")
+            .arg(css.x())
+            .arg(css.y());
+    // Shared with the callback: an answer after the wait gave up writes into nothing of this
+    // call's.
+    auto answer = std::make_shared<std::optional<bool>>();
+    page_->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                         [answer](const QVariant& v) { *answer = v.toBool(); });
+    vd::waitUntil([&] { return answer->has_value(); }, timeoutMs);
+    return answer->value_or(false);
 }
 
 } // namespace vd::pane

@@ -80,6 +80,9 @@ public:
     void Navigate2ClickedLink();
     // The text selected in the document.
     QString SelText() const;
+    // Selects from the start of the word at `viewPos` (a point of the browser view) to the end
+    // of the document; false when there is no text there or the page does not answer in time.
+    bool selectFromPoint(const QPoint& viewPos, int timeoutMs = 3000);
     bool MouseEventEnabled() const { return mouseEventEnabled_; }
     // The mouse listener is attached at the first activation while this is true.
     void setMouseEventEnabled(bool value);

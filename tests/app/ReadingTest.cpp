@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +24,7 @@
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
+#include <QWebEngineView>
 
 using namespace vd;
 using namespace vdtest;
@@ -299,6 +301,117 @@ TEST_F(Reading, UnresponsivePageIsReportedNotReadStale) {
     ASSERT_EQ(app->messages.boxes.size(), 1u);
     EXPECT_EQ(app->messages.boxes[0].title, QStringLiteral("Read Error"));
     EXPECT_NE(app->form->MainTxtBox()->text(), QStringLiteral("Stale clipboard text."));
+}
+
+} // namespace
+
+namespace {
+
+// The reading menu on a right click in the document: "Read from here" reads from the word
+// under the pointer to the end, on a page, a text file and an XML file alike; "Read the
+// selection aloud" appears only with a selection; a link adds its own commands.
+class ReadingMenu : public Reading {
+protected:
+    // Where a word is shown in the pane (pixels from the pane's corner): found by its text in
+    // the program's own script world.
+    QPoint wordInPane(const QString& word) {
+        QWebEnginePage* page = app->form->WB()->Document();
+        auto answer = std::make_shared<QVariant>();
+        page->runJavaScript(
+            QStringLiteral(
+                "(function(w){ var walk = document.createTreeWalker(document.body,"
+                " NodeFilter.SHOW_TEXT); var n; while ((n = walk.nextNode())) {"
+                " var i = n.data.indexOf(w); if (i >= 0) { var r = document.createRange();"
+                " r.setStart(n, i + 1); r.setEnd(n, i + 2); var b = r.getBoundingClientRect();"
+                " return [b.left + b.width / 2, b.top + b.height / 2]; } } return null; })('%1')")
+                .arg(word),
+            QWebEngineScript::ApplicationWorld, [answer](const QVariant& v) { *answer = v; });
+        EXPECT_TRUE(waitUntil([&] { return answer->isValid(); }, 5000));
+        const QVariantList xy = answer->toList();
+        if (xy.size() != 2)
+            return {};
+        const qreal zoom = page->zoomFactor();
+        QWidget* view = app->form->WB()->Webbrowser();
+        return view->mapTo(app->form->WB(),
+                           QPoint(int(xy[0].toDouble() * zoom), int(xy[1].toDouble() * zoom)));
+    }
+    // A right press and release at a point of the pane, as the display delivers it to the
+    // document; returns the reading menu it opened, if any.
+    QMenu* rightClick(const QPoint& inPane) {
+        QWidget* doc = app->form->WB()->hWndBrowser();
+        const QPoint at = doc->mapFrom(app->form->WB(), inPane);
+        QTest::mousePress(doc, Qt::RightButton, {}, at);
+        QTest::mouseRelease(doc, Qt::RightButton, {}, at);
+        QMenu* menu = app->form->findChild<QMenu*>(QStringLiteral("readingMenu"));
+        if (menu) {
+            EXPECT_TRUE(waitUntil([&] { return menu->isVisible(); }, 5000));
+        }
+        return menu;
+    }
+    static QStringList actions(QMenu* menu) {
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                texts << a->text();
+        return texts;
+    }
+    static void choose(QMenu* menu, const QString& text) {
+        for (QAction* a : menu->actions())
+            if (a->text() == text) {
+                menu->close();
+                a->trigger();
+                return;
+            }
+        ADD_FAILURE() << "no action " << text.toStdString();
+    }
+};
+
+TEST_F(ReadingMenu, ReadFromHereReadsFromTheWordToTheEnd) {
+    const struct {
+        const char* file;
+        QByteArray bytes;
+        QString expected;
+    } cases[] = {
+        {"page.html",
+         "<html><body style='font-size:20px'><p>First words, then the gamma ray and more.</p>"
+         "<p>Last line.</p></body></html>",
+         QStringLiteral("gamma ray and more.\n\nLast line.")},
+        {"notes.txt", "Plain first line\nsecond gamma line\nthird line\n",
+         QStringLiteral("gamma line\nthird line")},
+        {"data.xml", "<?xml version=\"1.0\"?>\n<root><item>alpha gamma</item></root>\n",
+         QStringLiteral("gamma</item></root>")},
+    };
+    for (const auto& c : cases) {
+        show(write(QString::fromLatin1(c.file), c.bytes));
+        const QPoint at = wordInPane(QStringLiteral("gamma"));
+        ASSERT_FALSE(at.isNull()) << c.file;
+        QMenu* menu = rightClick(at);
+        ASSERT_NE(menu, nullptr) << c.file;
+        // Nothing selected, no link: reading from here only.
+        EXPECT_EQ(actions(menu), QStringList{QStringLiteral("Read from here")}) << c.file;
+        app->voice->calls.clear();
+        choose(menu, QStringLiteral("Read from here"));
+        ASSERT_TRUE(waitUntil([&] { return !app->voice->calls.isEmpty(); }, 10000)) << c.file;
+        EXPECT_EQ(app->form->MainTxtBox()->text().trimmed(), c.expected) << c.file;
+        EXPECT_EQ(app->voice->lastSpokenText.trimmed(), c.expected) << c.file;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(ReadingMenu, ASelectionAndALinkAddTheirCommands) {
+    show(write(QStringLiteral("link.html"),
+               "<html><body style='font-size:20px'><p id='s'>Selected words.</p>"
+               "<p><a href='https://example.org/next'>a gamma link</a></p></body></html>"));
+    selectElement(QStringLiteral("s"), QStringLiteral("Selected words."));
+    // The engine tells the program the link under the mouse.
+    app->form->WB()->setStatusText(QStringLiteral("https://example.org/next"));
+    QMenu* menu = rightClick(wordInPane(QStringLiteral("gamma")));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(actions(menu), (QStringList{"Read the selection aloud", "Read from here", "Copy link",
+                                          "Open link"}));
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    choose(menu, QStringLiteral("Copy link"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://example.org/next"));
 }
 
 } // namespace
