@@ -196,6 +196,12 @@ QString WebBrowserEx::SelText() const {
     return page_ ? page_->selectedText() : QString();
 }
 
+DocumentQueries& WebBrowserEx::queries() {
+    if (!queries_)
+        queries_ = std::make_unique<DocumentQueries>(page_);
+    return *queries_;
+}
+
 bool WebBrowserEx::selectFromPoint(const QPoint& viewPos, int timeoutMs) {
     if (!page_)
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pane/DocumentQueries.h"
 #include "pane/NavigationBookkeeping.h"
 
 #include <QDir>
@@ -83,6 +84,23 @@ public:
     // Selects from the start of the word at `viewPos` (a point of the browser view) to the end
     // of the document; false when there is no text there or the page does not answer in time.
     bool selectFromPoint(const QPoint& viewPos, int timeoutMs = 3000);
+    // Queries over the shown page's documents and frames (see DocumentQueries): snapshots
+    // kept until refreshed.
+    const QList<PaneDocument>& Documents() { return queries().Documents(); }
+    const QList<PaneFrame>& Frames() { return queries().Frames(); }
+    void RefreshDocuments() { queries().RefreshDocuments(); }
+    void RefreshFrames() { queries().RefreshFrames(); }
+    std::optional<PaneDocument> DocumentX(const QVariant& index) {
+        return queries().DocumentX(index);
+    }
+    std::optional<PaneFrame> Frame(const QVariant& index) { return queries().Frame(index); }
+    QList<PaneLink> Links(bool GetUniqueLinks = false) { return queries().Links(GetUniqueLinks); }
+    QList<PaneImage> Images(bool GetUniqueImages = false) {
+        return queries().Images(GetUniqueImages);
+    }
+    int GetDistinctLinks(QStringList& colLink, QStringList& colLinkText) {
+        return queries().GetDistinctLinks(colLink, colLinkText);
+    }
     bool MouseEventEnabled() const { return mouseEventEnabled_; }
     // The mouse listener is attached at the first activation while this is true.
     void setMouseEventEnabled(bool value);
@@ -221,6 +239,7 @@ private:
     void handleSearch();
     void bindTopParent();
     void onFirstActivation();
+    DocumentQueries& queries();
     void attachKeyboardListener();
     void attachMouseListener();
 
@@ -279,6 +298,7 @@ private:
     bool busy_ = false;
     std::unique_ptr<CKeyboardHook> KeyboardEvent;
     std::unique_ptr<CMouseHook> MouseEvent;
+    std::unique_ptr<DocumentQueries> queries_; // made at the first query
 
     // The navigation being reported: its engine values for BeforeNavigate2.
     bool currentNavigationTopLevel_ = true;

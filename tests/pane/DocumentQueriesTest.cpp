@@ -3,6 +3,7 @@
 // and walked by the queries' script in the isolated script world.
 #include "pane/DocumentQueries.h"
 #include "LocalListeners.h"
+#include "PaneTestSupport.h"
 #include "common/PropertyStore.h"
 #include "common/WaitFor.h"
 #include "pane/WebBrowserEx.h"
@@ -20,33 +21,11 @@
 #include <vector>
 
 using namespace vd::pane;
+using vdtest::showActive;
 
 namespace {
 
 constexpr int kLoadTimeoutMs = 20000;
-
-// The browser engine as root under Xvfb needs these before the application starts (CTest sets
-// them too; this covers running the test program by hand).
-const bool kEngineEnvironment = [] {
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    return true;
-}();
-
-// Shows and activates a window. Xvfb has no window manager, which may leave the window
-// unfocused; Qt's own activation then stands in for the desktop's.
-bool showActive(QWidget* w) {
-    w->show();
-    if (!QTest::qWaitForWindowExposed(w))
-        return false;
-    w->activateWindow();
-    if (QTest::qWaitForWindowActive(w, 1000))
-        return true;
-    QApplication::setActiveWindow(w);
-    return vd::waitUntil([w] { return w->isActiveWindow(); }, 2000);
-}
 
 // An entry as its fields joined by " | ".
 std::string line(const QStringList& fields) {

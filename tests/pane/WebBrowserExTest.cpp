@@ -4,6 +4,7 @@
 // loop or raise dialogs) against listeners of the test's own on 127.0.0.1.
 #include "pane/WebBrowserEx.h"
 #include "LocalListeners.h"
+#include "PaneTestSupport.h"
 #include "TestDocuments.h"
 #include "common/PropertyStore.h"
 #include "common/Twips.h"
@@ -36,39 +37,17 @@
 #include <memory>
 
 using namespace vd::pane;
+using vdtest::showActive;
 
 namespace {
 
 constexpr int kLoadTimeoutMs = 20000;
-
-// The browser engine as root under Xvfb needs these before the application starts (CTest sets
-// them too; this covers running the program by hand).
-const bool kEngineEnvironment = [] {
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    return true;
-}();
 
 struct Raised {
     QString event;
     QString url;
     bool frame = false;
 };
-
-// Shows and activates a window. Xvfb has no window manager, which may leave the window
-// unfocused; Qt's own activation then stands in for the desktop's.
-bool showActive(QWidget* w) {
-    w->show();
-    if (!QTest::qWaitForWindowExposed(w))
-        return false;
-    w->activateWindow();
-    if (QTest::qWaitForWindowActive(w, 1000))
-        return true;
-    QApplication::setActiveWindow(w);
-    return vd::waitUntil([w] { return w->isActiveWindow(); }, 2000);
-}
 
 class PaneTest : public ::testing::Test {
 protected:
@@ -1193,6 +1172,22 @@ TEST(PaneLinks, WhatCountsAsAClickedLink) {
     pane.setStatusText(QStringLiteral("https://example.org/x"));
     pane.CopyLink();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("https://example.org/x"));
+}
+
+} // namespace
+
+namespace {
+
+// The pane answers the document queries for the page it shows.
+TEST_F(PaneInputTest, ThePaneAnswersTheDocumentQueries) {
+    pane_->RefreshDocuments();
+    ASSERT_EQ(pane_->Documents().size(), 1);
+    EXPECT_TRUE(pane_->Documents().front().URL.endsWith(QStringLiteral("words.html")));
+    EXPECT_TRUE(pane_->Frames().isEmpty());
+    ASSERT_EQ(pane_->Links().size(), 1);
+    EXPECT_EQ(pane_->Links().front().href, QStringLiteral("https://example.org/"));
+    EXPECT_EQ(pane_->Links().front().text, QStringLiteral("a link"));
+    EXPECT_FALSE(pane_->Frame(QStringLiteral("nothing")).has_value());
 }
 
 } // namespace
