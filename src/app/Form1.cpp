@@ -353,7 +353,8 @@ namespace {
 // The open dialog's filter list: pairs of description and patterns.
 const QString kOpenFilter = QStringLiteral(
     "All Files (*.*)|*.*|Text, XML Files (*.txt;*.xml)|*.txt;*.xml|HTML File(*.htm)|*.htm|"
-    "All Word Document(*.doc)|*.doc|All Powerpoint Document(*.ppt)|*.ppt|PDF File(*.pdf)|*.pdf");
+    "All Word Document(*.doc)|*.doc|All Powerpoint Document(*.ppt)|*.ppt|PDF File(*.pdf)|*.pdf|"
+    "Markdown (*.md;*.markdown)|*.md;*.markdown");
 
 // Turns the pairs into the file dialog's name filters. "*.*" stands for every file, including
 // files without an extension; a three-letter extension also takes its longer forms (".htm"

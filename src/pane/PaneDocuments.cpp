@@ -8,6 +8,7 @@
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTextDocument>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
@@ -39,6 +40,24 @@ bool DocumentSchemeHandler::isSourceTextFile(const QUrl& url) {
     return url.isLocalFile() && url.path().endsWith(QLatin1String(".xml"), Qt::CaseInsensitive);
 }
 
+bool DocumentSchemeHandler::isMarkdownFile(const QUrl& url) {
+    if (!url.isLocalFile())
+        return false;
+    const QString path = url.path();
+    for (const char* suffix : {".md", ".markdown", ".mkd", ".mdown"})
+        if (path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+bool DocumentSchemeHandler::isHandledFile(const QUrl& url) {
+    return isSourceTextFile(url) || isMarkdownFile(url);
+}
+
+QUrl DocumentSchemeHandler::handledUrlFor(const QUrl& fileUrl) {
+    return urlFor(isMarkdownFile(fileUrl) ? Kind::Markdown : Kind::Source, fileUrl, QString());
+}
+
 QUrl DocumentSchemeHandler::urlFor(Kind kind, const QUrl& url, const QString& mimeType) {
     for (auto it = entries_.constBegin(); it != entries_.constEnd(); ++it) {
         if (it->kind == kind && it->url == url) {
@@ -46,15 +65,12 @@ QUrl DocumentSchemeHandler::urlFor(Kind kind, const QUrl& url, const QString& mi
             return QUrl(QLatin1String(kScheme) + QLatin1Char(':') + it.key());
         }
     }
-    const QString path =
-        (kind == Kind::Source ? QStringLiteral("/source/") : QStringLiteral("/unshown/")) +
-        QString::number(entries_.size() + 1);
+    const QString folder = kind == Kind::Source     ? QStringLiteral("/source/")
+                           : kind == Kind::Markdown ? QStringLiteral("/markdown/")
+                                                    : QStringLiteral("/unshown/");
+    const QString path = folder + QString::number(entries_.size() + 1);
     entries_.insert(path, Entry{kind, url, mimeType});
     return QUrl(QLatin1String(kScheme) + QLatin1Char(':') + path);
-}
-
-QUrl DocumentSchemeHandler::sourceUrlFor(const QUrl& fileUrl) {
-    return urlFor(Kind::Source, fileUrl, QString());
 }
 
 QUrl DocumentSchemeHandler::unshownUrlFor(const QUrl& url, const QString& mimeType) {
@@ -119,14 +135,40 @@ QString DocumentSchemeHandler::unshownPageHtml(const QUrl& url, const QString& m
     html += QStringLiteral("<p>The document pane cannot show <strong>%1</strong> "
                            "(<code>%2</code>).</p>\n")
                 .arg(name.toHtmlEscaped(), location.toHtmlEscaped());
-    html += QStringLiteral("<p>Why: it is a %1 (%2). The document pane shows web pages, text "
-                           "and XML files, PDF documents and pictures; it has no viewer for "
-                           "this kind of file, so it can neither show it nor read it aloud.</p>\n")
+    html += QStringLiteral(
+                "<p>Why: it is a %1 (%2). The document pane shows web pages, text "
+                "and XML files, Markdown files, PDF documents and pictures; it has no viewer for "
+                "this kind of file, so it can neither show it nor read it aloud.</p>\n")
                 .arg(typeName.toHtmlEscaped(), typeCode.toHtmlEscaped());
     html += QStringLiteral("<p>What you can do: open the file in the program made for it, save "
                            "or export it as a web page, a text file or a PDF document, and open "
                            "that copy here.</p>\n</body></html>\n");
     return html;
+}
+
+QString DocumentSchemeHandler::markdownPageHtml(const QString& markdown, const QUrl& fileUrl) {
+    QTextDocument doc;
+    doc.setMarkdown(markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
+                                                              QTextDocument::MarkdownNoHTML));
+    // Qt writes a whole page; its body is kept, in a page of ours.
+    const QString written = doc.toHtml();
+    const int open = written.indexOf(QLatin1String("<body"));
+    const int start = open < 0 ? -1 : written.indexOf(QLatin1Char('>'), open);
+    const int end = written.lastIndexOf(QLatin1String("</body>"));
+    const QString body =
+        start >= 0 && end > start ? written.mid(start + 1, end - start - 1) : QString();
+    const QString name = QFileInfo(fileUrl.toLocalFile()).fileName();
+    const QString folder =
+        QUrl::fromLocalFile(QFileInfo(fileUrl.toLocalFile()).absolutePath() + QLatin1Char('/'))
+            .toString(QUrl::FullyEncoded);
+    return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
+                          "<title>%1</title><base href=\"%2\">"
+                          "<style>body{font-family:sans-serif;max-width:48em;margin:2em auto;"
+                          "padding:0 1em;line-height:1.5}pre{background:#f4f4f4;padding:.5em;"
+                          "white-space:pre-wrap}table{border-collapse:collapse}"
+                          "td,th{border:1px solid #ccc;padding:.2em .5em}img{max-width:100%%}"
+                          "</style></head><body>\n%3\n</body></html>\n")
+        .arg(name.toHtmlEscaped(), folder.toHtmlEscaped(), body);
 }
 
 void DocumentSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
@@ -137,15 +179,21 @@ void DocumentSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     }
     QByteArray body;
     QByteArray contentType;
-    if (entry->kind == Kind::Source) {
+    if (entry->kind == Kind::Source || entry->kind == Kind::Markdown) {
         QFile file(entry->url.toLocalFile());
         if (!file.open(QIODevice::ReadOnly)) {
             job->fail(file.exists() ? QWebEngineUrlRequestJob::RequestDenied
                                     : QWebEngineUrlRequestJob::UrlNotFound);
             return;
         }
-        body = decodeSourceText(file.readAll()).toUtf8();
-        contentType = "text/plain;charset=utf-8";
+        const QString text = decodeSourceText(file.readAll());
+        if (entry->kind == Kind::Source) {
+            body = text.toUtf8();
+            contentType = "text/plain;charset=utf-8";
+        } else {
+            body = markdownPageHtml(text, entry->url).toUtf8();
+            contentType = "text/html;charset=utf-8";
+        }
     } else {
         body = unshownPageHtml(entry->url, entry->mimeType).toUtf8();
         contentType = "text/html;charset=utf-8";
@@ -229,8 +277,9 @@ bool LocalFilePolicy::allows(const QUrl& documentUrl, const QUrl& requestUrl, in
 void LocalFilePolicy::interceptRequest(QWebEngineUrlRequestInfo& info) {
     // The first-party URL is the document the request comes from (for a navigation of the
     // whole page that the user asked for, the new document itself).
-    if (!allows(info.firstPartyUrl(), info.requestUrl(), info.resourceType(),
-                info.navigationType())) {
+    const QUrl document =
+        handler_ ? handler_->publicUrl(info.firstPartyUrl()) : info.firstPartyUrl();
+    if (!allows(document, info.requestUrl(), info.resourceType(), info.navigationType())) {
         qCDebug(lcPane) << "blocked" << info.requestUrl() << "requested by" << info.firstPartyUrl();
         info.block(true);
     }
@@ -246,7 +295,7 @@ QWebEngineProfile* createPaneProfile(QObject* parent, DocumentSchemeHandler** ha
 
     auto* handler = new DocumentSchemeHandler(profile);
     profile->installUrlSchemeHandler(DocumentSchemeHandler::kScheme, handler);
-    profile->setUrlRequestInterceptor(new LocalFilePolicy(profile));
+    profile->setUrlRequestInterceptor(new LocalFilePolicy(handler, profile));
 
     QWebEngineSettings* s = profile->settings();
     // PDF documents show in the engine's viewer.

@@ -29,8 +29,6 @@ public:
 
     explicit DocumentSchemeHandler(QObject* parent = nullptr);
 
-    // The page that shows the local file `fileUrl` as its source text.
-    QUrl sourceUrlFor(const QUrl& fileUrl);
     // The page that says `url` cannot be shown; `mimeType` is the type the engine found.
     QUrl unshownUrlFor(const QUrl& url, const QString& mimeType);
     // The document's own URL for a page of this scheme; any other URL unchanged.
@@ -41,6 +39,12 @@ public:
 
     // True for local files that the pane shows as their source text.
     static bool isSourceTextFile(const QUrl& url);
+    // True for local Markdown files, which the pane shows rendered.
+    static bool isMarkdownFile(const QUrl& url);
+    // True for local files that the pane shows through a page of its own (source text or
+    // rendered Markdown), and the address of that page.
+    static bool isHandledFile(const QUrl& url);
+    QUrl handledUrlFor(const QUrl& fileUrl);
 
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
@@ -48,9 +52,13 @@ public:
     static QString unshownPageHtml(const QUrl& url, const QString& mimeType);
     // The text of a file that declares or marks its encoding, decoded; UTF-8 otherwise.
     static QString decodeSourceText(const QByteArray& data);
+    // A Markdown text as a page: CommonMark with GitHub's tables, task lists and strike-through.
+    // HTML inside the text is left out, so nothing of it runs; pictures and links are resolved
+    // against the file's folder (and reach no further than any local document's).
+    static QString markdownPageHtml(const QString& markdown, const QUrl& fileUrl);
 
 private:
-    enum class Kind { Source, Unshown };
+    enum class Kind { Source, Markdown, Unshown };
     struct Entry {
         Kind kind;
         QUrl url;
@@ -76,7 +84,10 @@ bool isLocalDocument(const QUrl& url);
 class LocalFilePolicy : public QWebEngineUrlRequestInterceptor {
     Q_OBJECT
 public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    // `handler` tells which file a page of the pane's own stands for (a rendered Markdown
+    // file): such a page is held to that file's folder.
+    explicit LocalFilePolicy(const DocumentSchemeHandler* handler, QObject* parent = nullptr)
+        : QWebEngineUrlRequestInterceptor(parent), handler_(handler) {}
     void interceptRequest(QWebEngineUrlRequestInfo& info) override;
 
     // The decision on its own: may a document at `documentUrl` load `requestUrl` as a resource
@@ -84,6 +95,9 @@ public:
     // (QWebEngineUrlRequestInfo's enumerations)?
     static bool allows(const QUrl& documentUrl, const QUrl& requestUrl, int resourceType,
                        int navigationType);
+
+private:
+    const DocumentSchemeHandler* handler_;
 };
 
 // A private, memory-only browser profile for one pane: the scheme handler and the file policy

@@ -79,8 +79,8 @@ QUrl PanePage::publicUrl(const QUrl& engineUrl) const {
 }
 
 void PanePage::loadDocument(const QUrl& url) {
-    if (handler_ && DocumentSchemeHandler::isSourceTextFile(url))
-        load(handler_->sourceUrlFor(url));
+    if (handler_ && DocumentSchemeHandler::isHandledFile(url))
+        load(handler_->handledUrlFor(url));
     else
         load(url);
 }
@@ -90,9 +90,9 @@ bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, boo
         lastAskedMainUrl_ = publicUrl(url);
     if (DocumentSchemeHandler::isInternal(url) && !(handler_ && handler_->isKnown(url)))
         return false;
-    if (isMainFrame && handler_ && DocumentSchemeHandler::isSourceTextFile(url)) {
-        // A link to an XML file: show its source text instead.
-        const QUrl source = handler_->sourceUrlFor(url);
+    if (isMainFrame && handler_ && DocumentSchemeHandler::isHandledFile(url)) {
+        // A link to an XML or Markdown file: show it through a page of ours instead.
+        const QUrl source = handler_->handledUrlFor(url);
         QTimer::singleShot(0, this, [this, source] { load(source); });
         return false;
     }

@@ -136,10 +136,12 @@ TEST(Commands, OpenDialogSettingsAndCancel) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Open a Text File"));
         EXPECT_EQ(d->fileMode(), QFileDialog::ExistingFile);
         const QStringList filters = d->nameFilters();
-        ASSERT_EQ(filters.size(), 6);
+        // The six in their order, then the kinds the pane renders itself.
+        ASSERT_EQ(filters.size(), 7);
         EXPECT_TRUE(filters[0].startsWith(QStringLiteral("All Files")));
         EXPECT_TRUE(filters[1].startsWith(QStringLiteral("Text, XML Files")));
         EXPECT_TRUE(filters[5].startsWith(QStringLiteral("PDF File")));
+        EXPECT_EQ(filters[6], QStringLiteral("Markdown (*.md *.markdown)"));
         EXPECT_EQ(d->selectedNameFilter(), filters[1]);
         EXPECT_EQ(QDir(d->directory()).canonicalPath(),
                   QDir(app.form->GetDirectory()).canonicalPath());

@@ -113,7 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentCase{
             "xml_source", "speech.xml",
             "<voice required=\"Gender=Male\">Hello &amp; welcome.</voice>",
-            QStringLiteral("<voice required=\"Gender=Male\">Hello &amp; welcome.</voice>")}),
+            QStringLiteral("<voice required=\"Gender=Male\">Hello &amp; welcome.</voice>")},
+        DocumentCase{"markdown", "notes.md", "# Title\n\nFirst *paragraph*.\n",
+                     QStringLiteral("Title\nFirst paragraph.")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Reading, WholePdfJustLoadedIsSpoken) {

@@ -20,6 +20,7 @@
 #include <QCursor>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -31,6 +32,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
@@ -1188,6 +1190,65 @@ TEST_F(PaneInputTest, ThePaneAnswersTheDocumentQueries) {
     EXPECT_EQ(pane_->Links().front().href, QStringLiteral("https://example.org/"));
     EXPECT_EQ(pane_->Links().front().text, QStringLiteral("a link"));
     EXPECT_FALSE(pane_->Frame(QStringLiteral("nothing")).has_value());
+}
+
+} // namespace
+
+namespace {
+
+// A Markdown file is shown rendered: its headings, lists, tables and text as a page, its local
+// pictures from its folder; HTML inside it does not run and pictures on the network are not
+// fetched. Its address stays the file's.
+TEST_F(PaneTest, MarkdownIsShownRenderedAndKeptToItself) {
+    vdtest::LocalHttpServer server;
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(dir_.filePath(QStringLiteral("pic.png"))));
+    const QString path =
+        writeFile(QStringLiteral("notes.md"),
+                  QStringLiteral("# Notes on Ünïcode\n\nSome *soft* words and **strong** ones.\n\n"
+                                 "- one\n- two\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n"
+                                 "<script>document.title = 'ran';</script>\n\n"
+                                 "<img src=\"%1\">\n\n![remote](%1)\n\n![local](pic.png)\n")
+                      .arg(server.url(QStringLiteral("/pic.png")))
+                      .toUtf8());
+    pane_->Navigate(path);
+    ASSERT_TRUE(waitNewDocument(fileUrl(path)));
+    EXPECT_EQ(pane_->LocationURL(), fileUrl(path));
+    EXPECT_EQ(pane_->LocationTitle(), QStringLiteral("notes.md"));
+
+    // The page in the program's own script world: what it shows, and the local picture loaded.
+    QWebEnginePage* page = pane_->Document();
+    auto answer = std::make_shared<QVariant>();
+    const auto ask = [&](const QString& script) {
+        *answer = QVariant();
+        page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                            [answer](const QVariant& v) { *answer = v; });
+        EXPECT_TRUE(vd::waitUntil([&] { return answer->isValid(); }, 5000)) << script.toStdString();
+        return *answer;
+    };
+    EXPECT_EQ(ask(QStringLiteral("document.querySelector('h1').innerText")).toString(),
+              QStringLiteral("Notes on Ünïcode"));
+    EXPECT_EQ(ask(QStringLiteral("document.querySelectorAll('li').length")).toInt(), 2);
+    EXPECT_EQ(ask(QStringLiteral("document.querySelectorAll('td').length")).toInt(), 4);
+    EXPECT_EQ(ask(QStringLiteral("document.querySelectorAll('script').length")).toInt(), 0);
+    ASSERT_TRUE(vd::waitUntil(
+        [&] {
+            return ask(QStringLiteral("(function(){ var i = document.querySelector("
+                                      "'img[alt=local], img[src$=\"pic.png\"]:not([src^=http])');"
+                                      " return i ? i.naturalWidth : 0; })()"))
+                       .toInt() == 4;
+        },
+        10000));
+    EXPECT_EQ(server.connections(), 0) << server.requests().join(u' ').toStdString();
+    EXPECT_NE(pane_->LocationTitle(), QStringLiteral("ran"));
+
+    // Its text is what select-all and copy take.
+    ASSERT_TRUE(copyPaneText(*pane_, PaneCopy::WholeDocument, 15000));
+    const QString text = QApplication::clipboard()->text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Notes on Ünïcode"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Some soft words and strong ones.")))
+        << text.toStdString();
 }
 
 } // namespace
