@@ -421,6 +421,9 @@ void Form1::btn3_Click() {
 
 speech::ReadingView::Result Form1::copyFromDocument(Copy what,
                                                     const std::function<bool()>& cancelled) {
+    // A picture, or the page saying a file cannot be shown, is never read aloud.
+    if (wb_->showsNoText())
+        return Result::NoText;
     // The unload closes the reading sources, which cancels a read under way.
     switch (pane::readPaneText(*wb_,
                                what == Copy::WholeDocument ? pane::PaneCopy::WholeDocument

@@ -88,6 +88,11 @@ bool DocumentSchemeHandler::isKnown(const QUrl& url) const {
     return entryFor(url) != nullptr;
 }
 
+bool DocumentSchemeHandler::isUnshownPage(const QUrl& url) const {
+    const Entry* entry = entryFor(url);
+    return entry && entry->kind == Kind::Unshown;
+}
+
 QUrl DocumentSchemeHandler::publicUrl(const QUrl& url) const {
     const Entry* entry = entryFor(url);
     return entry ? entry->url : url;

@@ -36,6 +36,8 @@ public:
     static bool isInternal(const QUrl& url);
     // True for a URL of this scheme that this handler handed out.
     bool isKnown(const QUrl& url) const;
+    // True for the pane's page that says a file cannot be shown.
+    bool isUnshownPage(const QUrl& url) const;
 
     // True for local files that the pane shows as their source text.
     static bool isSourceTextFile(const QUrl& url);

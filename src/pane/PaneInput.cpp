@@ -6,6 +6,7 @@
 #include "pane/APIWin.h"
 #include "pane/KeyboardHooks.h"
 #include "pane/MouseHooks.h"
+#include "pane/PaneDocuments.h"
 #include "pane/PanePage.h"
 #include "pane/WebBrowserEx.h"
 
@@ -13,6 +14,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -194,6 +196,22 @@ QString WebBrowserEx::SelText() const {
     // The engine keeps the selection's text, so the clipboard is left as it is: nothing the
     // user copied (a picture, a file, formatted text) is lost to a right click.
     return page_ ? page_->selectedText() : QString();
+}
+
+bool WebBrowserEx::showsNoText() const {
+    if (!page_)
+        return false;
+    const QUrl shown = page_->url();
+    if (handler_ && handler_->isUnshownPage(shown))
+        return true;
+    // The engine shows a picture file as the picture alone.
+    const QUrl document = page_->publicUrl(shown);
+    if (!document.isLocalFile())
+        return false;
+    static const QMimeDatabase db;
+    return db.mimeTypeForFile(document.toLocalFile(), QMimeDatabase::MatchExtension)
+        .name()
+        .startsWith(QLatin1String("image/"));
 }
 
 DocumentQueries& WebBrowserEx::queries() {

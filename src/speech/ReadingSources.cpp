@@ -26,6 +26,14 @@ void ReadingSources::read(ReadingView::Copy what) {
                         "text cannot be copied. Open the document again or open another one."));
         return;
     }
+    if (result == ReadingView::Result::NoText) {
+        showMessage(QStringLiteral("Read Error"),
+                    QCoreApplication::translate(
+                        "ReadingSources",
+                        "The document shown has no text to read: it is a picture, or a file the "
+                        "document pane cannot show. Open a document with text in it."));
+        return;
+    }
     const QString text = view_->clipboardText();
     // A copy that leaves the clipboard as it was at start-up speaks nothing.
     if (what == ReadingView::Copy::Selection && text == baseline_)

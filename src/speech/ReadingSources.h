@@ -20,6 +20,7 @@ public:
         Unchanged, // the copy left the clipboard as it was
         NoAnswer,  // the document does not answer (a script keeps its page busy)
         Cancelled, // `cancelled` said so during a wait, or the document went away
+        NoText,    // the document shown has no text (a picture, a page saying it cannot be shown)
     };
     virtual ~ReadingView() = default;
     // Puts the document's text or its selection on the clipboard, as the keyboard would;

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -414,6 +415,39 @@ TEST_F(ReadingMenu, ASelectionAndALinkAddTheirCommands) {
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
     choose(menu, QStringLiteral("Copy link"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://example.org/next"));
+}
+
+} // namespace
+
+namespace {
+
+// A document without text (a picture, or the page saying a file cannot be shown) is never
+// read aloud: the user is told why, and the text box keeps what it held.
+TEST_F(Reading, ADocumentWithoutTextSaysSoInsteadOfReading) {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    const QString png = dir.filePath(QStringLiteral("picture.png"));
+    ASSERT_TRUE(picture.save(png));
+    const QString doc = write(QStringLiteral("report.doc"), QByteArray("\xd0\xcf\x11\xe0", 4));
+    for (const QString& path : {png, doc}) {
+        QWebEnginePage* page = app->form->WB()->Document();
+        QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+        app->form->WB()->Navigate(path);
+        ASSERT_TRUE(waitUntil([&] { return app->form->WB()->showsNoText(); }, 20000))
+            << path.toStdString();
+        const QString before = app->form->MainTxtBox()->text();
+        app->voice->calls.clear();
+        app->messages.boxes.clear();
+        app->form->btn2_Click();
+        ASSERT_EQ(app->messages.boxes.size(), 1u) << path.toStdString();
+        EXPECT_EQ(app->messages.boxes[0].title, QStringLiteral("Read Error"));
+        EXPECT_TRUE(app->messages.boxes[0].text.contains(QStringLiteral("no text to read")));
+        EXPECT_TRUE(app->voice->calls.isEmpty()) << path.toStdString();
+        EXPECT_EQ(app->form->MainTxtBox()->text(), before);
+    }
+    // A document with text is read again as usual.
+    show(write(QStringLiteral("text.txt"), "Words again.\n"));
+    EXPECT_FALSE(app->form->WB()->showsNoText());
 }
 
 } // namespace
