@@ -239,7 +239,6 @@ void WebBrowserEx::setKeyboardEventEnabled(bool value) {
     }
 }
 
-
 QWebEnginePage* WebBrowserEx::Document() const {
     return page_;
 }
