@@ -1,6 +1,7 @@
 #include "skin/Splitter.h"
 
 #include "common/Twips.h"
+#include "skin/InputCodes.h"
 #include "skin/SkinColours.h"
 #include "skin/TwipsGeometry.h"
 
@@ -19,27 +20,6 @@ int wholeTwips(float v) {
     return int(std::nearbyint(v)); // the default rounding: to nearest, ties to even
 }
 
-short buttonCode(Qt::MouseButtons buttons) {
-    short code = 0;
-    if (buttons & Qt::LeftButton)
-        code |= 1;
-    if (buttons & Qt::RightButton)
-        code |= 2;
-    if (buttons & Qt::MiddleButton)
-        code |= 4;
-    return code;
-}
-
-short shiftCode(Qt::KeyboardModifiers modifiers) {
-    short code = 0;
-    if (modifiers & Qt::ShiftModifier)
-        code |= 1;
-    if (modifiers & Qt::ControlModifier)
-        code |= 2;
-    if (modifiers & Qt::AltModifier)
-        code |= 4;
-    return code;
-}
 } // namespace
 
 void split::regrister(QWidget* ctl, const QString& mode) {
@@ -265,8 +245,9 @@ bool splitbar::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick: {
         auto* m = static_cast<QMouseEvent*>(event);
-        short button = buttonCode(event->type() == QEvent::MouseMove ? m->buttons() : m->button());
-        short shift = shiftCode(m->modifiers());
+        short button =
+            mouseButtonBits(event->type() == QEvent::MouseMove ? m->buttons() : m->button());
+        short shift = shiftBits(m->modifiers());
         float X = float(m->position().x() * kTwipsPerPixel);
         float Y = float(m->position().y() * kTwipsPerPixel);
         if (event->type() == QEvent::MouseButtonPress) {

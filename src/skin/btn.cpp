@@ -1,6 +1,7 @@
 #include "skin/btn.h"
 
 #include "common/Twips.h"
+#include "skin/InputCodes.h"
 #include "skin/PictureButton.h"
 #include "skin/SkinAccessibility.h"
 
@@ -9,21 +10,6 @@
 #include <QPainter>
 
 namespace vd::skin {
-
-namespace {
-int buttonCode(Qt::MouseButton b) {
-    switch (b) {
-    case Qt::LeftButton:
-        return 1;
-    case Qt::RightButton:
-        return 2;
-    case Qt::MiddleButton:
-        return 4;
-    default:
-        return 0;
-    }
-}
-} // namespace
 
 btn::btn(QWidget* parent) : QWidget(parent) {
     resize(twipsToPixels(4800), twipsToPixels(3600));
@@ -175,7 +161,7 @@ void btn::paintEvent(QPaintEvent*) {
 }
 
 void btn::mousePressEvent(QMouseEvent* event) {
-    lastButton_ = buttonCode(event->button());
+    lastButton_ = mouseButtonBits(event->button());
     pressed_ = true;
     if (lastButton_ == 1)
         show(pressedLook());
@@ -201,7 +187,7 @@ void btn::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void btn::mouseDoubleClickEvent(QMouseEvent* event) {
-    lastButton_ = buttonCode(event->button());
+    lastButton_ = mouseButtonBits(event->button());
     pressed_ = true;
     secondOfDouble_ = true;
     event->accept();

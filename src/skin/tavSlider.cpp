@@ -3,6 +3,7 @@
 #include "common/Twips.h"
 #include "skin/SliderDesign.h"
 
+#include "skin/InputCodes.h"
 #include "skin/PictureButton.h"
 #include "skin/SkinAccessibility.h"
 #include "skin/SkinColours.h"
@@ -17,28 +18,6 @@
 namespace vd::skin {
 
 namespace {
-
-int buttonBits(Qt::MouseButtons buttons) {
-    int bits = 0;
-    if (buttons & Qt::LeftButton)
-        bits |= SliderButton::Left;
-    if (buttons & Qt::RightButton)
-        bits |= SliderButton::Right;
-    if (buttons & Qt::MiddleButton)
-        bits |= SliderButton::Middle;
-    return bits;
-}
-
-short shiftBits(Qt::KeyboardModifiers modifiers) {
-    short bits = 0;
-    if (modifiers & Qt::ShiftModifier)
-        bits |= SliderShift::Shift;
-    if (modifiers & Qt::ControlModifier)
-        bits |= SliderShift::Ctrl;
-    if (modifiers & Qt::AltModifier)
-        bits |= SliderShift::Alt;
-    return bits;
-}
 
 const QPixmap& backgroundPixmap() {
     static const QPixmap background = QPixmap::fromImage(sliderBackground());
@@ -245,19 +224,22 @@ void tavSlider::focusOutEvent(QFocusEvent* event) {
 
 void tavSlider::mousePressEvent(QMouseEvent* event) {
     const QPointF pos = event->position();
-    model_.mouseDown(buttonBits(event->button()), shiftBits(event->modifiers()), pos.x(), pos.y());
+    model_.mouseDown(mouseButtonBits(event->button()), shiftBits(event->modifiers()), pos.x(),
+                     pos.y());
     event->accept();
 }
 
 void tavSlider::mouseMoveEvent(QMouseEvent* event) {
     const QPointF pos = event->position();
-    model_.mouseMove(buttonBits(event->buttons()), shiftBits(event->modifiers()), pos.x(), pos.y());
+    model_.mouseMove(mouseButtonBits(event->buttons()), shiftBits(event->modifiers()), pos.x(),
+                     pos.y());
     event->accept();
 }
 
 void tavSlider::mouseReleaseEvent(QMouseEvent* event) {
     const QPointF pos = event->position();
-    model_.mouseUp(buttonBits(event->button()), shiftBits(event->modifiers()), pos.x(), pos.y());
+    model_.mouseUp(mouseButtonBits(event->button()), shiftBits(event->modifiers()), pos.x(),
+                   pos.y());
     event->accept();
 }
 
