@@ -110,23 +110,4 @@ void PictureButton::keyPressEvent(QKeyEvent* event) {
     QLabel::keyPressEvent(event);
 }
 
-QPixmap plainButtonPicture(int widthTwips, int heightTwips, const QString& glyph,
-                           const QColor& face) {
-    QPixmap pm(twipsToPixels(widthTwips), twipsToPixels(heightTwips));
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(pm.rect()).adjusted(1, 1, -1, -1);
-    p.setPen(QPen(face.lighter(160), 1.5));
-    p.setBrush(face);
-    p.drawRoundedRect(r, 8, 8);
-    p.setPen(Qt::white);
-    QFont f = p.font();
-    f.setBold(true);
-    f.setPixelSize(std::max(8, static_cast<int>(r.height() * 0.42)));
-    p.setFont(f);
-    p.drawText(r, Qt::AlignCenter, glyph);
-    return pm;
-}
-
 } // namespace vd::skin

@@ -45,12 +45,7 @@ private:
     bool pressed_ = false;
 };
 
-// A plain picture of the given size in twips: a rounded face with a glyph, for buttons until the
-// skin's artwork is drawn.
 // The skin's focus mark: a bright rounded outline just inside `r`.
 void drawFocusMark(QPainter& painter, const QRect& r);
-
-QPixmap plainButtonPicture(int widthTwips, int heightTwips, const QString& glyph,
-                           const QColor& face = QColor(70, 40, 150));
 
 } // namespace vd::skin

@@ -291,10 +291,10 @@ TEST(Proportions, ControlsKeepTheirSpotsAtAnySize) {
     auto rate = createRateSlider(&window);
     auto volume = createVolumeSlider(&window);
     auto* open = new PictureButton(QStringLiteral("openbtn"), &window);
-    open->setPicture(plainButtonPicture(810, 825, QStringLiteral("=")));
+    open->setPicture(skinButtonPicture(QStringLiteral("openbtn"), false, 1));
     open->moveTwips(840, 720);
     auto* woman = new PictureButton(QStringLiteral("woman"), &window);
-    woman->setPicture(plainButtonPicture(450, 465, QStringLiteral("f")));
+    woman->setPicture(skinButtonPicture(QStringLiteral("woman"), false, 1));
     woman->moveTwips(11520, 8040);
     ProportionalLayout layout;
     layout.setSliders(rate.get(), volume.get());
@@ -344,8 +344,8 @@ public:
             auto* b = new PictureButton(QStringLiteral("b%1").arg(i), this);
             auto* hover = new QLabel(this);
             auto* normal = new QLabel(this);
-            hover->setPixmap(plainButtonPicture(810, 825, QStringLiteral("H"), Qt::red));
-            normal->setPixmap(plainButtonPicture(810, 825, QStringLiteral("N"), Qt::blue));
+            hover->setPixmap(skinButtonPicture(QStringLiteral("openbtn"), true, 1));
+            normal->setPixmap(skinButtonPicture(QStringLiteral("openbtn"), false, 1));
             hover->hide();
             normal->hide();
             b->setPicture(normal->pixmap());
