@@ -3,7 +3,6 @@
 #include "browser/shell/Pidl.h"
 #include "browser/shell/ShellFolder.h"
 
-#include <QMimeDatabase>
 #include <QPainter>
 #include <QStorageInfo>
 #include <sys/stat.h>
