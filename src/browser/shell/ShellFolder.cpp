@@ -188,6 +188,11 @@ QByteArray firstItemBytes(ConstPidl item) {
     return QByteArray(reinterpret_cast<const char*>(item), PidlItemSize(item));
 }
 
+// A list that names an item: not null, not empty, of a kind the namespace knows.
+bool isItem(ConstPidl pidl) {
+    return pidl && PidlTotalSize(pidl) != 0 && PidlKind(pidl) != ItemKind::Invalid;
+}
+
 QString volumeLabel(const QByteArray& mount) {
     const QStorageInfo info(QFile::decodeName(mount));
     if (!info.name().isEmpty())
@@ -486,7 +491,7 @@ int ShellFolder::statInto(const QByteArray& path, ItemInfo& i) {
 
 ShellFolder::ItemFacts ShellFolder::itemFacts(ConstPidl pidlRel) {
     ItemFacts facts;
-    if (!pidlRel || PidlTotalSize(pidlRel) == 0 || PidlKind(pidlRel) == ItemKind::Invalid)
+    if (!isItem(pidlRel))
         return facts;
     const ItemInfo& i = info(pidlRel, true);
     facts.exists = i.exists;
@@ -499,7 +504,7 @@ ShellFolder::ItemFacts ShellFolder::itemFacts(ConstPidl pidlRel) {
 }
 
 QMimeType ShellFolder::itemType(ConstPidl pidlRel) {
-    if (!pidlRel || PidlTotalSize(pidlRel) == 0 || PidlKind(pidlRel) == ItemKind::Invalid)
+    if (!isItem(pidlRel))
         return {};
     ItemInfo& i = info(pidlRel, true);
     if (!i.type) {
@@ -515,7 +520,7 @@ QMimeType ShellFolder::itemType(ConstPidl pidlRel) {
 }
 
 QString ShellFolder::itemTypeName(ConstPidl pidlRel) {
-    if (!pidlRel || PidlTotalSize(pidlRel) == 0 || PidlKind(pidlRel) == ItemKind::Invalid)
+    if (!isItem(pidlRel))
         return {};
     ItemInfo& i = info(pidlRel, true);
     if (!i.typeName) {
