@@ -350,11 +350,15 @@ QString Form1::GetDirectory() {
 }
 
 namespace {
-// The open dialog's filter list: pairs of description and patterns.
+// The open dialog's filter list: pairs of description and patterns. Word documents open as
+// DOCX (the pane has no viewer for the older .doc); PowerPoint documents open to the page that
+// says they cannot be shown, and the filter says so.
 const QString kOpenFilter = QStringLiteral(
     "All Files (*.*)|*.*|Text, XML Files (*.txt;*.xml)|*.txt;*.xml|HTML File(*.htm)|*.htm|"
-    "All Word Document(*.doc)|*.doc|All Powerpoint Document(*.ppt)|*.ppt|PDF File(*.pdf)|*.pdf|"
-    "Markdown (*.md;*.markdown)|*.md;*.markdown");
+    "All Word Document(*.docx)|*.docx|"
+    "All Powerpoint Document, cannot be shown (*.ppt)|*.ppt|PDF File(*.pdf)|*.pdf|"
+    "E-book (*.epub)|*.epub|Markdown (*.md;*.markdown)|*.md;*.markdown|"
+    "RTF Document (*.rtf)|*.rtf");
 
 // Turns the pairs into the file dialog's name filters. "*.*" stands for every file, including
 // files without an extension; a three-letter extension also takes its longer forms (".htm"
@@ -430,6 +434,9 @@ speech::ReadingView::Result Form1::copyFromDocument(Copy what,
                                                            : pane::PaneCopy::Selection,
                                cancelled)) {
     case pane::PaneRead::Copied:
+        // A viewer that failed to open its document while the read waited for it.
+        if (wb_->showsNoText())
+            return Result::NoText;
         return Result::Copied;
     case pane::PaneRead::Unchanged:
         return Result::Unchanged;

@@ -2,6 +2,7 @@
 
 #include "common/WaitFor.h"
 #include "pane/PaneDocuments.h"
+#include "pane/PanePage.h"
 #include "pane/WebBrowserEx.h"
 
 #include <QApplication>
@@ -100,6 +101,7 @@ PaneRead readPaneText(WebBrowserEx& pane, PaneCopy what, const std::function<boo
     // A page whose scripts never yield would let every wait run out and leave the clipboard
     // as it was: ask first.
     constexpr int kAnswerMs = 3000;
+    constexpr int kViewerTextMs = 120000;
     QPointer<WebBrowserEx> alive(&pane);
     auto stop = [&] { return !alive || (cancelled && cancelled()); };
     if (!pane.pageAnswers(kAnswerMs))
@@ -108,9 +110,26 @@ PaneRead readPaneText(WebBrowserEx& pane, PaneCopy what, const std::function<boo
         return PaneRead::Cancelled;
 
     QPointer<QWebEnginePage> page = pane.Document();
+    QPointer<PanePage> panePage = qobject_cast<PanePage*>(page.data());
+    // A viewer of ours puts its document's text into the page in the background: the whole
+    // document is copied once all of it is there. A long document may take a while; the user
+    // can stop the read meanwhile. `timeoutMs` counts from then on.
+    if (what == PaneCopy::WholeDocument && panePage &&
+        panePage->viewerState() != PanePage::ViewerState::None) {
+        vd::waitUntil(
+            [&] {
+                return stop() || !panePage || panePage->viewerTextComplete() ||
+                       panePage->viewerState() == PanePage::ViewerState::Failed;
+            },
+            kViewerTextMs);
+        if (stop())
+            return PaneRead::Cancelled;
+    }
     QClipboard* clipboard = QApplication::clipboard();
     const QDeadlineTimer deadline(timeoutMs);
-    const bool pdf = isPdf(QUrl(pane.LocationURL()));
+    // The engine's own PDF viewer (a PDF from the web); a local one shows in a viewer of ours.
+    const bool pdf = isPdf(QUrl(pane.LocationURL())) &&
+                     !(page && DocumentSchemeHandler::isInternal(page->url()));
 
     bool clipboardChanged = false;
     const auto connection =

@@ -46,9 +46,12 @@ enum class PaneRead {
 
 // Puts the document's text (WholeDocument: Ctrl+A then Ctrl+C) or its selection (Ctrl+C) on the
 // clipboard the way a user would: a focus request on the pane (which lands in the browser), then
-// the keystrokes to the focused widget, each waited for. A PDF document takes keys only after a
-// click in its page and only some time after it loaded, so for a whole PDF the pane clicks in
-// the page and repeats select-all and copy, within `timeoutMs`, until the clipboard holds text.
+// the keystrokes to the focused widget, each waited for. A PDF document in the engine's own viewer
+// (one from the web) takes keys only after a click in its page and only some time after it
+// loaded, so for such a PDF the pane clicks in the page and repeats select-all and copy, within
+// `timeoutMs`, until the clipboard holds text. A document in a viewer of the pane's own is
+// copied whole once the viewer has put all of its text into the page (a wait of its own,
+// before `timeoutMs` starts).
 // The waits let events run; `cancelled` is asked after each of them, so that a stop or an exit
 // given meanwhile ends the read.
 PaneRead readPaneText(WebBrowserEx& pane, PaneCopy what, const std::function<bool()>& cancelled,

@@ -2,7 +2,10 @@
 
 #include "pane/PaneLog.h"
 
+#include "common/DataDir.h"
+
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -50,11 +53,45 @@ bool DocumentSchemeHandler::isMarkdownFile(const QUrl& url) {
     return false;
 }
 
+namespace {
+
+// The viewers of ours, by the file name's ending.
+struct ViewerSuffix {
+    const char* suffix;
+    const char* viewer;
+};
+constexpr ViewerSuffix kViewerSuffixes[] = {
+    {".pdf", "pdf"}, {".docx", "docx"}, {".epub", "epub"}, {".rtf", "rtf"}};
+
+const QRegularExpression& viewerPagePath() {
+    static const QRegularExpression path(QStringLiteral("^/(pdf|docx|epub|rtf)/[0-9]+$"));
+    return path;
+}
+
+} // namespace
+
+QString DocumentSchemeHandler::viewerFor(const QUrl& url) {
+    if (!url.isLocalFile())
+        return {};
+    const QString path = url.path();
+    for (const ViewerSuffix& v : kViewerSuffixes)
+        if (path.endsWith(QLatin1String(v.suffix), Qt::CaseInsensitive))
+            return QLatin1String(v.viewer);
+    return {};
+}
+
+bool DocumentSchemeHandler::isViewerPage(const QUrl& url) {
+    return isInternal(url) && viewerPagePath().match(url.path()).hasMatch();
+}
+
 bool DocumentSchemeHandler::isHandledFile(const QUrl& url) {
-    return isSourceTextFile(url) || isMarkdownFile(url);
+    return isSourceTextFile(url) || isMarkdownFile(url) || !viewerFor(url).isEmpty();
 }
 
 QUrl DocumentSchemeHandler::handledUrlFor(const QUrl& fileUrl) {
+    const QString viewer = viewerFor(fileUrl);
+    if (!viewer.isEmpty())
+        return urlFor(Kind::Viewer, fileUrl, viewer);
     return urlFor(isMarkdownFile(fileUrl) ? Kind::Markdown : Kind::Source, fileUrl, QString());
 }
 
@@ -67,6 +104,7 @@ QUrl DocumentSchemeHandler::urlFor(Kind kind, const QUrl& url, const QString& mi
     }
     const QString folder = kind == Kind::Source     ? QStringLiteral("/source/")
                            : kind == Kind::Markdown ? QStringLiteral("/markdown/")
+                           : kind == Kind::Viewer   ? QLatin1Char('/') + mimeType + QLatin1Char('/')
                                                     : QStringLiteral("/unshown/");
     const QString path = folder + QString::number(entries_.size() + 1);
     entries_.insert(path, Entry{kind, url, mimeType});
@@ -142,7 +180,8 @@ QString DocumentSchemeHandler::unshownPageHtml(const QUrl& url, const QString& m
                 .arg(name.toHtmlEscaped(), location.toHtmlEscaped());
     html += QStringLiteral(
                 "<p>Why: it is a %1 (%2). The document pane shows web pages, text "
-                "and XML files, Markdown files, PDF documents and pictures; it has no viewer for "
+                "and XML files, Markdown files, PDF, Word (DOCX), EPUB and RTF documents and "
+                "pictures; it has no viewer for "
                 "this kind of file, so it can neither show it nor read it aloud.</p>\n")
                 .arg(typeName.toHtmlEscaped(), typeCode.toHtmlEscaped());
     html += QStringLiteral("<p>What you can do: open the file in the program made for it, save "
@@ -176,8 +215,96 @@ QString DocumentSchemeHandler::markdownPageHtml(const QString& markdown, const Q
         .arg(name.toHtmlEscaped(), folder.toHtmlEscaped(), body);
 }
 
+QString DocumentSchemeHandler::viewerPageHtml(const QString& viewer, const QUrl& fileUrl,
+                                              const QUrl& fileData) {
+    // The libraries each viewer needs, before the viewer's own script.
+    static const QHash<QString, QStringList> libraries = {
+        {QStringLiteral("pdf"), {QStringLiteral("lib/pdfjs-dist/pdf.min.js")}},
+        {QStringLiteral("docx"),
+         {QStringLiteral("lib/mammoth/mammoth.browser.min.js"),
+          QStringLiteral("lib/dompurify/purify.min.js")}},
+        {QStringLiteral("epub"),
+         {QStringLiteral("lib/jszip/jszip.min.js"), QStringLiteral("lib/epubjs/epub.min.js"),
+          QStringLiteral("lib/dompurify/purify.min.js")}},
+        {QStringLiteral("rtf"),
+         {QStringLiteral("lib/rtf.js/WMFJS.bundle.min.js"),
+          QStringLiteral("lib/rtf.js/EMFJS.bundle.min.js"),
+          QStringLiteral("lib/rtf.js/RTFJS.bundle.min.js"),
+          QStringLiteral("lib/dompurify/purify.min.js")}},
+    };
+    const QString base = QLatin1String(kScheme) + QStringLiteral(":/viewer/");
+    QString scripts;
+    for (const QString& file :
+         libraries.value(viewer) +
+             QStringList{QStringLiteral("viewer.js"), viewer + QStringLiteral("-viewer.js")})
+        scripts += QStringLiteral("<script src=\"%1\"></script>\n").arg(base + file);
+    const QString name = QFileInfo(fileUrl.toLocalFile()).fileName();
+    // Scripts from this scheme only (no inline script, no eval, no handler attributes), and
+    // nothing from anywhere else: what a document holds is shown, never run or fetched.
+    const QString policy =
+        QStringLiteral("default-src 'none'; script-src %1:; style-src %1: 'unsafe-inline'; "
+                       "img-src %1: data: blob:; font-src %1: data: blob:; connect-src %1:; "
+                       "worker-src %1: blob:; base-uri 'none'; form-action 'none'");
+    return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
+                          "<meta http-equiv=\"Content-Security-Policy\" content=\"%1\">"
+                          "<title>%2</title>"
+                          "<link rel=\"stylesheet\" href=\"%3viewer.css\"></head>\n"
+                          "<body data-viewer=\"%5\" data-file=\"%6\" data-base=\"%3\">\n"
+                          "%4</body></html>\n")
+        .arg(policy.arg(QLatin1String(kScheme)), name.toHtmlEscaped(), base, scripts, viewer,
+             fileData.toString(QUrl::FullyEncoded).toHtmlEscaped());
+}
+
+void DocumentSchemeHandler::serveViewerFile(QWebEngineUrlRequestJob* job,
+                                            const QString& relativePath) {
+    // Only files below the data folder's viewers/ folder.
+    const QString root = QDir::cleanPath(vd::dataDir() + QStringLiteral("viewers"));
+    const QString path = QDir::cleanPath(root + QLatin1Char('/') + relativePath);
+    if (!path.startsWith(root + QLatin1Char('/'))) {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    auto* file = new QFile(path, job);
+    if (!file->open(QIODevice::ReadOnly)) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    static const QHash<QString, QByteArray> types = {
+        {QStringLiteral("js"), "text/javascript;charset=utf-8"},
+        {QStringLiteral("css"), "text/css;charset=utf-8"},
+        {QStringLiteral("html"), "text/html;charset=utf-8"},
+        {QStringLiteral("svg"), "image/svg+xml"}};
+    job->reply(types.value(QFileInfo(path).suffix(), "application/octet-stream"), file);
+}
+
+void DocumentSchemeHandler::serveDocumentFile(QWebEngineUrlRequestJob* job, const Entry& entry) {
+    auto* file = new QFile(entry.url.toLocalFile(), job);
+    if (!file->open(QIODevice::ReadOnly)) {
+        job->fail(file->exists() ? QWebEngineUrlRequestJob::RequestDenied
+                                 : QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    job->reply("application/octet-stream", file);
+}
+
 void DocumentSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
-    const Entry* entry = entryFor(job->requestUrl());
+    const QUrl requestUrl = job->requestUrl();
+    const QString requestPath = requestUrl.path();
+    if (requestPath.startsWith(QLatin1String("/viewer/"))) {
+        serveViewerFile(job, requestPath.mid(8));
+        return;
+    }
+    if (requestPath.endsWith(QLatin1String("/file"))) {
+        QUrl page = requestUrl;
+        page.setPath(requestPath.chopped(5));
+        const Entry* entry = entryFor(page);
+        if (entry && entry->kind == Kind::Viewer)
+            serveDocumentFile(job, *entry);
+        else
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    const Entry* entry = entryFor(requestUrl);
     if (!entry) {
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
@@ -199,6 +326,11 @@ void DocumentSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
             body = markdownPageHtml(text, entry->url).toUtf8();
             contentType = "text/html;charset=utf-8";
         }
+    } else if (entry->kind == Kind::Viewer) {
+        QUrl data = requestUrl;
+        data.setPath(requestPath + QStringLiteral("/file"));
+        body = viewerPageHtml(entry->mimeType, entry->url, data).toUtf8();
+        contentType = "text/html;charset=utf-8";
     } else {
         body = unshownPageHtml(entry->url, entry->mimeType).toUtf8();
         contentType = "text/html;charset=utf-8";

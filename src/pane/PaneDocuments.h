@@ -11,13 +11,19 @@ class QWebEngineProfile;
 
 namespace vd::pane {
 
-// The pane's own URL scheme. It serves two kinds of page for documents that the engine would
-// not show as the reader needs them:
+// The pane's own URL scheme. It serves pages for documents that the engine would not show as
+// the reader needs them:
 //  - the source text of an XML file, as plain text, so that select-all and copy give the
 //    file's own markup;
+//  - a Markdown file, rendered;
+//  - a viewer of ours for PDF, Word (DOCX), EPUB and RTF documents: a page whose scripts (ours
+//    and the libraries in the data folder's viewers/ folder) show the document as text in the
+//    page, so that select-all, copy and a selection work on it as on any page;
 //  - a page of ours saying that a file cannot be shown, and why, in place of a download.
 // Each such page has a URL of this scheme ("varedida-doc:/source/3"), handed out by the handler
-// for one document; the pane reports the document's own URL instead (publicUrl).
+// for one document; the pane reports the document's own URL instead (publicUrl). A viewer page
+// reads its document's bytes at its own URL plus "/file" ("varedida-doc:/pdf/4/file") and its
+// scripts under "varedida-doc:/viewer/".
 class DocumentSchemeHandler : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
 public:
@@ -43,8 +49,12 @@ public:
     static bool isSourceTextFile(const QUrl& url);
     // True for local Markdown files, which the pane shows rendered.
     static bool isMarkdownFile(const QUrl& url);
-    // True for local files that the pane shows through a page of its own (source text or
-    // rendered Markdown), and the address of that page.
+    // The viewer of ours for a local file ("pdf", "docx", "epub" or "rtf"), empty for others.
+    static QString viewerFor(const QUrl& url);
+    // True for a viewer page's URL: the pages of this scheme that run scripts.
+    static bool isViewerPage(const QUrl& url);
+    // True for local files that the pane shows through a page of its own (source text,
+    // rendered Markdown, a viewer), and the address of that page.
     static bool isHandledFile(const QUrl& url);
     QUrl handledUrlFor(const QUrl& fileUrl);
 
@@ -58,15 +68,20 @@ public:
     // HTML inside the text is left out, so nothing of it runs; pictures and links are resolved
     // against the file's folder (and reach no further than any local document's).
     static QString markdownPageHtml(const QString& markdown, const QUrl& fileUrl);
+    // The page of the viewer `viewer` for the file `fileUrl`, whose bytes it reads at
+    // `fileData`. Its scripts come from this scheme only: nothing the document holds can run.
+    static QString viewerPageHtml(const QString& viewer, const QUrl& fileUrl, const QUrl& fileData);
 
 private:
-    enum class Kind { Source, Markdown, Unshown };
+    enum class Kind { Source, Markdown, Viewer, Unshown };
     struct Entry {
         Kind kind;
         QUrl url;
-        QString mimeType;
+        QString mimeType; // for Unshown: the type found; for Viewer: the viewer's name
     };
     QUrl urlFor(Kind kind, const QUrl& url, const QString& mimeType);
+    void serveViewerFile(QWebEngineUrlRequestJob* job, const QString& relativePath);
+    void serveDocumentFile(QWebEngineUrlRequestJob* job, const Entry& entry);
     const Entry* entryFor(const QUrl& internalUrl) const;
 
     QHash<QString, Entry> entries_; // key: the internal URL's path ("/source/3")

@@ -204,6 +204,10 @@ bool WebBrowserEx::showsNoText() const {
     const QUrl shown = page_->url();
     if (handler_ && handler_->isUnshownPage(shown))
         return true;
+    // A viewer of ours that could not open its document (or waits for its password).
+    const auto viewer = page_->viewerState();
+    if (viewer == PanePage::ViewerState::Failed || viewer == PanePage::ViewerState::Password)
+        return true;
     // The engine shows a picture file as the picture alone.
     const QUrl document = page_->publicUrl(shown);
     if (!document.isLocalFile())

@@ -6,6 +6,7 @@
 #include "pane/PaneDocuments.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
@@ -63,11 +64,22 @@ PanePage::PanePage(QWebEngineProfile* profile, DocumentSchemeHandler* handler, Q
         if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
             allowScriptsFor(url());
     });
-    connect(this, &QWebEnginePage::urlChanged, this, &PanePage::allowScriptsFor);
+    connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        allowScriptsFor(url);
+        // A new document: what the previous viewer said no longer holds.
+        viewerState_ =
+            DocumentSchemeHandler::isViewerPage(url) ? ViewerState::Loading : ViewerState::None;
+        viewerTextComplete_ = false;
+        emit viewerChanged();
+    });
 }
 
 void PanePage::allowScriptsFor(const QUrl& engineUrl) {
-    settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, !isLocalDocument(engineUrl));
+    // A viewer page of ours runs its own scripts; its policy lets no other script run.
+    settings()->setAttribute(QWebEngineSettings::JavascriptEnabled,
+                             !isLocalDocument(engineUrl) ||
+                                 (handler_ && handler_->isKnown(engineUrl) &&
+                                  DocumentSchemeHandler::isViewerPage(engineUrl)));
 }
 
 QUrl PanePage::publicUrl() const {
@@ -91,7 +103,8 @@ bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, boo
     if (DocumentSchemeHandler::isInternal(url) && !(handler_ && handler_->isKnown(url)))
         return false;
     if (isMainFrame && handler_ && DocumentSchemeHandler::isHandledFile(url)) {
-        // A link to an XML or Markdown file: show it through a page of ours instead.
+        // A link to an XML, Markdown, PDF, Word, EPUB or RTF file: show it through a page of
+        // ours instead.
         const QUrl source = handler_->handledUrlFor(url);
         QTimer::singleShot(0, this, [this, source] { load(source); });
         return false;
@@ -149,7 +162,25 @@ bool PanePage::replaceRenderer(std::function<void()> then) {
 }
 
 void PanePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
-                                        const QString&) {
+                                        const QString& sourceID) {
+    // A viewer of ours reports its state from its own scripts, the only ones its page runs.
+    if (DocumentSchemeHandler::isViewerPage(url()) &&
+        sourceID.startsWith(QLatin1String(DocumentSchemeHandler::kScheme) +
+                            QLatin1String(":/viewer/")) &&
+        message.startsWith(QLatin1String("varedida-viewer "))) {
+        static const QHash<QString, ViewerState> states = {
+            {QStringLiteral("loading"), ViewerState::Loading},
+            {QStringLiteral("password"), ViewerState::Password},
+            {QStringLiteral("ready"), ViewerState::Ready},
+            {QStringLiteral("failed"), ViewerState::Failed}};
+        const QString what = message.mid(16);
+        if (what == QLatin1String("text complete"))
+            viewerTextComplete_ = true;
+        else if (what.startsWith(QLatin1String("state ")))
+            viewerState_ = states.value(what.mid(6), viewerState_);
+        emit viewerChanged();
+        return;
+    }
     const QString prefix = token_ + QLatin1Char(' ');
     if (!message.startsWith(prefix))
         return;

@@ -14,9 +14,11 @@ class DocumentSchemeHandler;
 // few rules for local documents.
 //
 // Local documents (files and the pane's own pages) run no page scripts: scripts are switched off
-// when the page is about to show one and on again for a web page. The pane's own scripts run in
-// an isolated script world (QWebEngineScript::ApplicationWorld), which the setting leaves alone.
-// A local document does not navigate by itself out of its folder (a refresh to another file).
+// when the page is about to show one and on again for a web page and for a viewer page of the
+// pane's own (PDF, Word, EPUB, RTF), whose policy runs the viewer's scripts and no other. The
+// pane's own scripts run in an isolated script world (QWebEngineScript::ApplicationWorld), which
+// the setting leaves alone. A local document does not navigate by itself out of its folder (a
+// refresh to another file).
 //
 // Page dialogs never block the program: an alert is dropped, a confirm or a prompt is answered
 // "cancel", and the engine's "leave this page?" question is answered "leave".
@@ -55,7 +57,16 @@ public:
     // runs nothing, when the page has no render process of its own to end.
     bool replaceRenderer(std::function<void()> then);
 
+    // What the viewer page shown reports of itself (None when the page is no viewer of ours):
+    // still opening the document, asking for its password, showing it, or unable to open it.
+    enum class ViewerState { None, Loading, Password, Ready, Failed };
+    ViewerState viewerState() const { return viewerState_; }
+    // True once the viewer shown has put all of its document's text into the page.
+    bool viewerTextComplete() const { return viewerTextComplete_; }
+
 signals:
+    // The viewer page shown reported a new state, or its text complete.
+    void viewerChanged();
     // A navigation of the main frame or of a frame is about to start; set cancel to stop it.
     void navigationRequested(const QUrl& url, int type, bool isMainFrame, bool& cancel);
     void frameNavigated(const QUrl& url);
@@ -72,12 +83,14 @@ protected:
                           const QString& defaultValue, QString* result) override;
 
 private:
-    // Page scripts on for web documents, off for local ones.
+    // Page scripts on for web documents and the viewers of ours, off for local documents.
     void allowScriptsFor(const QUrl& engineUrl);
 
     DocumentSchemeHandler* handler_;
     QString token_;
     QUrl lastAskedMainUrl_;
+    ViewerState viewerState_ = ViewerState::None;
+    bool viewerTextComplete_ = false;
 };
 
 } // namespace vd::pane

@@ -136,12 +136,19 @@ TEST(Commands, OpenDialogSettingsAndCancel) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Open a Text File"));
         EXPECT_EQ(d->fileMode(), QFileDialog::ExistingFile);
         const QStringList filters = d->nameFilters();
-        // The six in their order, then the kinds the pane renders itself.
-        ASSERT_EQ(filters.size(), 7);
-        EXPECT_TRUE(filters[0].startsWith(QStringLiteral("All Files")));
-        EXPECT_TRUE(filters[1].startsWith(QStringLiteral("Text, XML Files")));
-        EXPECT_TRUE(filters[5].startsWith(QStringLiteral("PDF File")));
-        EXPECT_EQ(filters[6], QStringLiteral("Markdown (*.md *.markdown)"));
+        // The six in their order (Word as DOCX), then the kinds the pane renders itself.
+        const QStringList expected = {
+            QStringLiteral("All Files (*)"),
+            QStringLiteral("Text, XML Files (*.txt *.txt* *.xml *.xml*)"),
+            QStringLiteral("HTML File (*.htm *.htm*)"),
+            QStringLiteral("All Word Document (*.docx)"),
+            QStringLiteral("All Powerpoint Document, cannot be shown (*.ppt *.ppt*)"),
+            QStringLiteral("PDF File (*.pdf *.pdf*)"),
+            QStringLiteral("E-book (*.epub)"),
+            QStringLiteral("Markdown (*.md *.markdown)"),
+            QStringLiteral("RTF Document (*.rtf *.rtf*)"),
+        };
+        ASSERT_EQ(filters, expected);
         EXPECT_EQ(d->selectedNameFilter(), filters[1]);
         EXPECT_EQ(QDir(d->directory()).canonicalPath(),
                   QDir(app.form->GetDirectory()).canonicalPath());

@@ -116,7 +116,18 @@ INSTANTIATE_TEST_SUITE_P(
             "<voice required=\"Gender=Male\">Hello &amp; welcome.</voice>",
             QStringLiteral("<voice required=\"Gender=Male\">Hello &amp; welcome.</voice>")},
         DocumentCase{"markdown", "notes.md", "# Title\n\nFirst *paragraph*.\n",
-                     QStringLiteral("Title\nFirst paragraph.")}),
+                     QStringLiteral("Title\nFirst paragraph.")},
+        DocumentCase{
+            "word", "letter.docx",
+            vdtest::makeDocx(QStringLiteral("Title"), {QStringLiteral("First paragraph.")}),
+            QStringLiteral("Title\nFirst paragraph.")},
+        DocumentCase{"ebook", "book.epub",
+                     vdtest::makeEpub(QStringLiteral("Book"),
+                                      {{QStringLiteral("One"),
+                                        QStringLiteral("<h1>Title</h1><p>First paragraph.</p>")}}),
+                     QStringLiteral("Title\nFirst paragraph.")},
+        DocumentCase{"rtf", "note.rtf", "{\\rtf1\\ansi First paragraph.\\par}",
+                     QStringLiteral("First paragraph.")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Reading, WholePdfJustLoadedIsSpoken) {
@@ -429,7 +440,8 @@ TEST_F(Reading, ADocumentWithoutTextSaysSoInsteadOfReading) {
     const QString png = dir.filePath(QStringLiteral("picture.png"));
     ASSERT_TRUE(picture.save(png));
     const QString doc = write(QStringLiteral("report.doc"), QByteArray("\xd0\xcf\x11\xe0", 4));
-    for (const QString& path : {png, doc}) {
+    const QString broken = write(QStringLiteral("broken.pdf"), QByteArray("%PDF-1.4 nothing"));
+    for (const QString& path : {png, doc, broken}) {
         QWebEnginePage* page = app->form->WB()->Document();
         QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
         app->form->WB()->Navigate(path);

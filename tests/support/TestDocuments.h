@@ -1,29 +1,124 @@
 #pragma once
 
-// Documents that tests write into their temporary folders.
+// Documents that tests write into their temporary folders: PDF (plain or protected by a
+// password), ZIP, Word (DOCX) and EPUB, made here so that each test shows what it reads.
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QList>
+#include <QPair>
+#include <QString>
 #include <QStringList>
+#include <array>
+#include <cstdint>
 
 namespace vdtest {
 
-// A minimal one-page PDF showing the given lines of text, one under the other, in a standard
-// font (Latin-1 text only).
-inline QByteArray makePdf(const QStringList& lines) {
-    QByteArray stream = "BT /F1 18 Tf 72 720 Td 24 TL\n";
-    for (const QString& line : lines)
-        stream += "(" + line.toLatin1() + ") Tj T*\n";
-    stream += "ET";
-    const QList<QByteArray> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-        "/Resources << /Font << /F1 5 0 R >> >> >>",
-        "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream +
-            "\nendstream",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-    };
+namespace detail {
+
+inline QByteArray rc4(const QByteArray& key, const QByteArray& data) {
+    std::array<std::uint8_t, 256> s;
+    for (int i = 0; i < 256; ++i)
+        s[i] = std::uint8_t(i);
+    for (int i = 0, j = 0; i < 256; ++i) {
+        j = (j + s[i] + std::uint8_t(key[i % key.size()])) & 0xff;
+        std::swap(s[i], s[j]);
+    }
+    QByteArray out(data.size(), Qt::Uninitialized);
+    for (qsizetype n = 0, i = 0, j = 0; n < data.size(); ++n) {
+        i = (i + 1) & 0xff;
+        j = (j + s[i]) & 0xff;
+        std::swap(s[i], s[j]);
+        out[n] = char(std::uint8_t(data[n]) ^ s[(s[i] + s[j]) & 0xff]);
+    }
+    return out;
+}
+
+inline QByteArray md5(const QByteArray& data) {
+    return QCryptographicHash::hash(data, QCryptographicHash::Md5);
+}
+
+// The PDF standard security handler's padding of passwords.
+inline QByteArray padPassword(const QByteArray& password) {
+    static const QByteArray pad =
+        QByteArray::fromHex("28BF4E5E4E758A4164004E56FFFA01082E2E00B6D0683E802F0CA9FE6453697A");
+    return (password.left(32) + pad).left(32);
+}
+
+inline std::uint32_t crc32(const QByteArray& data) {
+    std::uint32_t crc = 0xffffffffu;
+    for (char c : data) {
+        crc ^= std::uint8_t(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+inline QByteArray le(std::uint32_t value, int bytes) {
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out += char((value >> (8 * i)) & 0xff);
+    return out;
+}
+
+inline QString xmlEscaped(const QString& text) {
+    return text.toHtmlEscaped();
+}
+
+} // namespace detail
+
+// A PDF of the given pages, each showing its lines one under the other in a standard font
+// (Latin-1 text only). With a user password the document is encrypted (RC4, 40 bits), so that
+// it opens only with that password.
+inline QByteArray makePdf(const QList<QStringList>& pages, const QByteArray& userPassword = {}) {
+    // Objects: 1 catalog, 2 page tree, 3 font, then per page its page and its content.
+    const qsizetype pageCount = pages.size();
+    QList<QByteArray> objects(3 + 2 * pageCount);
+    QByteArray kids;
+    for (qsizetype p = 0; p < pageCount; ++p)
+        kids += QByteArray::number(4 + 2 * p) + " 0 R ";
+    objects[0] = "<< /Type /Catalog /Pages 2 0 R >>";
+    objects[1] =
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pageCount) + " >>";
+    objects[2] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+
+    const bool encrypted = !userPassword.isEmpty();
+    const QByteArray id = detail::md5("varedida test document");
+    const std::uint32_t permissions = 0xfffffffcu; // everything allowed (-4)
+    QByteArray fileKey, owner, user;
+    if (encrypted) {
+        owner = detail::rc4(detail::md5(detail::padPassword(userPassword)).left(5),
+                            detail::padPassword(userPassword));
+        fileKey =
+            detail::md5(detail::padPassword(userPassword) + owner + detail::le(permissions, 4) + id)
+                .left(5);
+        user = detail::rc4(fileKey, detail::padPassword({}));
+    }
+    for (qsizetype p = 0; p < pageCount; ++p) {
+        const int pageObject = int(4 + 2 * p), contentObject = pageObject + 1;
+        QByteArray stream = "BT /F1 18 Tf 72 720 Td 24 TL\n";
+        for (const QString& line : pages[p]) {
+            QByteArray text = line.toLatin1();
+            text.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)");
+            stream += "(" + text + ") Tj T*\n";
+        }
+        stream += "ET";
+        if (encrypted)
+            stream = detail::rc4(detail::md5(fileKey + detail::le(std::uint32_t(contentObject), 3) +
+                                             QByteArray(2, 0))
+                                     .left(10),
+                                 stream);
+        objects[pageObject - 1] =
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+            QByteArray::number(contentObject) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>";
+        objects[contentObject - 1] = "<< /Length " + QByteArray::number(stream.size()) +
+                                     " >>\nstream\n" + stream + "\nendstream";
+    }
+    if (encrypted)
+        objects << "<< /Filter /Standard /V 1 /R 2 /O <" + owner.toHex() + "> /U <" + user.toHex() +
+                       "> /P -4 >>";
+
     QByteArray out = "%PDF-1.4\n";
     QList<qsizetype> offsets;
     for (qsizetype i = 0; i < objects.size(); ++i) {
@@ -34,9 +129,156 @@ inline QByteArray makePdf(const QStringList& lines) {
     out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
     for (qsizetype o : offsets)
         out += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R";
+    if (encrypted)
+        out += " /Encrypt " + QByteArray::number(objects.size()) + " 0 R";
+    out += " /ID [<" + id.toHex() + "> <" + id.toHex() + ">] >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
     return out;
+}
+
+// A one-page PDF.
+inline QByteArray makePdf(const QStringList& lines) {
+    return makePdf(QList<QStringList>{lines});
+}
+
+// A ZIP archive of the given files, stored without compression, in the given order.
+inline QByteArray makeZip(const QList<QPair<QString, QByteArray>>& files) {
+    using detail::le;
+    QByteArray out, directory;
+    for (const auto& [name, data] : files) {
+        const QByteArray fileName = name.toUtf8();
+        const std::uint32_t crc = detail::crc32(data);
+        const QByteArray common =
+            le(20, 2) + le(0x0800, 2) /* UTF-8 names */ + le(0, 2) + le(0, 2) + le(0x21, 2) +
+            le(crc, 4) + le(std::uint32_t(data.size()), 4) + le(std::uint32_t(data.size()), 4) +
+            le(std::uint32_t(fileName.size()), 2) + le(0, 2);
+        directory += le(0x02014b50, 4) + le(20, 2) + common + le(0, 2) + le(0, 2) + le(0, 2) +
+                     le(0, 4) + le(std::uint32_t(out.size()), 4) + fileName;
+        out += le(0x04034b50, 4) + common + fileName + data;
+    }
+    const std::uint32_t directoryOffset = std::uint32_t(out.size());
+    out += directory;
+    out += le(0x06054b50, 4) + le(0, 2) + le(0, 2) + le(std::uint32_t(files.size()), 2) +
+           le(std::uint32_t(files.size()), 2) + le(std::uint32_t(directory.size()), 4) +
+           le(directoryOffset, 4) + le(0, 2);
+    return out;
+}
+
+// A Word document: a heading, then the paragraphs, then a table of the given cells (one row),
+// then a link to `linkTarget` with the text `linkText` (none when empty).
+inline QByteArray makeDocx(const QString& heading, const QStringList& paragraphs,
+                           const QStringList& cells = {}, const QString& linkText = {},
+                           const QString& linkTarget = {}) {
+    using detail::xmlEscaped;
+    const auto run = [](const QString& text) {
+        return QStringLiteral("<w:r><w:t xml:space=\"preserve\">%1</w:t></w:r>")
+            .arg(xmlEscaped(text));
+    };
+    QString body = QStringLiteral("<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr>%1</w:p>")
+                       .arg(run(heading));
+    for (const QString& p : paragraphs)
+        body += QStringLiteral("<w:p>%1</w:p>").arg(run(p));
+    if (!cells.isEmpty()) {
+        body += QStringLiteral("<w:tbl><w:tr>");
+        for (const QString& c : cells)
+            body += QStringLiteral("<w:tc><w:p>%1</w:p></w:tc>").arg(run(c));
+        body += QStringLiteral("</w:tr></w:tbl>");
+    }
+    if (!linkText.isEmpty())
+        body += QStringLiteral("<w:p><w:hyperlink r:id=\"rIdLink\">%1</w:hyperlink></w:p>")
+                    .arg(run(linkText));
+    const QString document =
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+            "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+            "<w:body>%1</w:body></w:document>")
+            .arg(body);
+    const QString styles = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+        "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
+        "</w:style></w:styles>");
+    const QString documentRels =
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+            "<Relationships "
+            "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"rIdStyles\" "
+            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+            "Target=\"styles.xml\"/>%1</Relationships>")
+            .arg(linkTarget.isEmpty()
+                     ? QString()
+                     : QStringLiteral("<Relationship Id=\"rIdLink\" "
+                                      "Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                                      "2006/relationships/hyperlink\" Target=\"%1\" "
+                                      "TargetMode=\"External\"/>")
+                           .arg(xmlEscaped(linkTarget)));
+    return makeZip({
+        {QStringLiteral("[Content_Types].xml"),
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+         "<Default Extension=\"rels\" "
+         "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+         "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+         "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+         "</Types>"},
+        {QStringLiteral("_rels/.rels"),
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+         "2006/relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
+        {QStringLiteral("word/document.xml"), document.toUtf8()},
+        {QStringLiteral("word/styles.xml"), styles.toUtf8()},
+        {QStringLiteral("word/_rels/document.xml.rels"), documentRels.toUtf8()},
+    });
+}
+
+// An EPUB book of the given chapters (title, XHTML body), in reading order. Chapters named in
+// `missing` are listed in the book's contents but left out of the archive.
+inline QByteArray makeEpub(const QString& title, const QList<QPair<QString, QString>>& chapters,
+                           const QList<int>& missing = {}) {
+    using detail::xmlEscaped;
+    QString manifest, spine;
+    QList<QPair<QString, QByteArray>> files = {
+        {QStringLiteral("mimetype"), "application/epub+zip"},
+        {QStringLiteral("META-INF/container.xml"),
+         "<?xml version=\"1.0\"?><container version=\"1.0\" "
+         "xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\"><rootfiles>"
+         "<rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/>"
+         "</rootfiles></container>"},
+    };
+    QList<QPair<QString, QByteArray>> chapterFiles;
+    for (qsizetype i = 0; i < chapters.size(); ++i) {
+        const QString id = QStringLiteral("ch%1").arg(i + 1);
+        manifest += QStringLiteral("<item id=\"%1\" href=\"%1.xhtml\" "
+                                   "media-type=\"application/xhtml+xml\"/>")
+                        .arg(id);
+        spine += QStringLiteral("<itemref idref=\"%1\"/>").arg(id);
+        if (missing.contains(int(i)))
+            continue;
+        chapterFiles.append(
+            {QStringLiteral("OEBPS/%1.xhtml").arg(id),
+             QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                            "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>%1</title>"
+                            "</head><body>%2</body></html>")
+                 .arg(xmlEscaped(chapters[i].first), chapters[i].second)
+                 .toUtf8()});
+    }
+    files.append({QStringLiteral("OEBPS/content.opf"),
+                  QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                 "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\" "
+                                 "unique-identifier=\"id\"><metadata "
+                                 "xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+                                 "<dc:identifier id=\"id\">urn:uuid:varedida-test</dc:identifier>"
+                                 "<dc:title>%1</dc:title><dc:language>en</dc:language></metadata>"
+                                 "<manifest>%2</manifest><spine>%3</spine></package>")
+                      .arg(xmlEscaped(title), manifest, spine)
+                      .toUtf8()});
+    files.append(chapterFiles);
+    return makeZip(files);
 }
 
 } // namespace vdtest

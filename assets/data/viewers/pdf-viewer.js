@@ -1,0 +1,259 @@
+// PDF documents through pdf.js: continuous pages, each drawn on a canvas while it is near the
+// view, with its text laid over it as a text layer. The text layers of all pages are made in
+// the background, one page after another from the first, so that the first page shows at once,
+// the window never waits for the whole document, and select-all then takes the whole
+// document's text in page order.
+'use strict';
+
+(async function () {
+  const lib = window.pdfjsLib;
+  const {element} = Viewer;
+  // pdf.js parses in a worker, which must come from the page's own origin: a blob of the
+  // worker's script. Without it pdf.js parses in the page itself, which works too.
+  const workerScript = Viewer.base + 'lib/pdfjs-dist/pdf.worker.min.js';
+  lib.GlobalWorkerOptions.workerSrc = workerScript;
+  try {
+    const source = await Viewer.readFile(workerScript, true);
+    lib.GlobalWorkerOptions.workerSrc =
+        URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
+  } catch (e) {
+    console.warn('pdf.js parses in the page: ' + Viewer.describe(e));
+  }
+
+  const cannotOpen = 'This PDF document cannot be opened';
+  function why(error) {
+    if (error instanceof lib.InvalidPDFException)
+      return 'The file is damaged, or it is not a PDF document.';
+    if (error instanceof lib.MissingPDFException)
+      return 'The file is missing or empty.';
+    if (error instanceof lib.PasswordException)
+      return 'It is protected by a password.';
+    return Viewer.describe(error);
+  }
+
+  let data;
+  try {
+    data = await Viewer.readFile();
+  } catch (e) {
+    Viewer.fail(cannotOpen, Viewer.describe(e));
+    return;
+  }
+
+  let declined = false;
+  const task = lib.getDocument({
+    data,
+    // Fonts are never compiled into functions: a document's font data cannot become code.
+    isEvalSupported: false,
+    enableXfa: false,
+    cMapUrl: Viewer.base + 'lib/pdfjs-dist/cmaps/',
+    cMapPacked: true,
+    standardFontDataUrl: Viewer.base + 'lib/pdfjs-dist/standard_fonts/',
+  });
+  task.onPassword = async (update, reason) => {
+    const password =
+        await Viewer.askPassword(reason === lib.PasswordResponses.INCORRECT_PASSWORD);
+    if (password === null) {
+      declined = true;
+      Viewer.fail('This PDF document was not opened',
+                  'It is protected by a password, and none was given.');
+      task.destroy();
+      return;
+    }
+    update(password);
+  };
+
+  let pdf;
+  try {
+    pdf = await task.promise;
+  } catch (e) {
+    if (!declined)
+      Viewer.fail(cannotOpen, why(e));
+    return;
+  }
+
+  const count = pdf.numPages;
+  const firstPage = await pdf.getPage(1);
+  const firstSize = firstPage.getViewport({scale: 1});
+
+  // The scale that fits the first page's width in the window, within sensible bounds.
+  function fitWidthScale() {
+    const available = Math.max(200, document.documentElement.clientWidth - 40);
+    return Math.min(4, Math.max(0.25, available / firstSize.width));
+  }
+  let scale = Math.min(1.5, fitWidthScale());
+  const pixelRatio = window.devicePixelRatio || 1;
+
+  const pagesDiv = element('div', {className: 'pdf-pages'});
+  pagesDiv.style.setProperty('--scale-factor', scale);
+  Viewer.content.append(pagesDiv);
+
+  // One entry per page: its box, and what has been made of it so far.
+  const pages = [];
+  function setPageSize(entry, width, height) {
+    entry.div.style.width = `calc(var(--scale-factor) * ${width}px)`;
+    entry.div.style.height = `calc(var(--scale-factor) * ${height}px)`;
+    entry.width = width;
+    entry.height = height;
+  }
+  for (let n = 1; n <= count; n++) {
+    const div = element('div', {className: 'pdf-page'});
+    div.dataset.page = n;
+    div.setAttribute('role', 'region');
+    div.setAttribute('aria-label', `Page ${n} of ${count}`);
+    const entry = {number: n, div, page: null, canvas: null, renderTask: null,
+                   textLayer: null, textDivs: null, textProps: null, textScale: 0};
+    setPageSize(entry, firstSize.width, firstSize.height);
+    pages.push(entry);
+    pagesDiv.append(div);
+  }
+  pages[0].page = firstPage;
+
+  async function pageOf(entry) {
+    if (!entry.page) {
+      entry.page = await pdf.getPage(entry.number);
+      const size = entry.page.getViewport({scale: 1});
+      if (size.width !== entry.width || size.height !== entry.height)
+        setPageSize(entry, size.width, size.height);
+    }
+    return entry.page;
+  }
+
+  // --- the picture of each page near the view -------------------------------------------------
+
+  const near = new Set();
+  async function draw(entry) {
+    const page = await pageOf(entry);
+    if (!near.has(entry))
+      return;
+    if (entry.renderTask)
+      entry.renderTask.cancel();
+    const viewport = page.getViewport({scale: scale * pixelRatio});
+    const canvas = entry.canvas || element('canvas');
+    canvas.width = Math.floor(viewport.width);
+    canvas.height = Math.floor(viewport.height);
+    canvas.setAttribute('aria-hidden', 'true');
+    if (!entry.canvas) {
+      entry.canvas = canvas;
+      entry.div.prepend(canvas);
+    }
+    const renderTask = page.render({canvasContext: canvas.getContext('2d', {alpha: false}),
+                                    viewport});
+    entry.renderTask = renderTask;
+    try {
+      await renderTask.promise;
+    } catch (e) {
+      if (!(e instanceof lib.RenderingCancelledException))
+        console.warn('page ' + entry.number + ' could not be drawn: ' + Viewer.describe(e));
+    }
+    if (entry.renderTask === renderTask)
+      entry.renderTask = null;
+    rescaleText(entry);
+  }
+
+  function forget(entry) {
+    // Far from the view: the picture goes (a page's canvas holds megabytes); its text stays.
+    if (entry.renderTask)
+      entry.renderTask.cancel();
+    entry.renderTask = null;
+    if (entry.canvas) {
+      entry.canvas.width = entry.canvas.height = 0;
+      entry.canvas.remove();
+      entry.canvas = null;
+    }
+  }
+
+  const observer = new IntersectionObserver(records => {
+    for (const record of records) {
+      const entry = pages[Number(record.target.dataset.page) - 1];
+      if (record.isIntersecting) {
+        near.add(entry);
+        draw(entry);
+      } else {
+        near.delete(entry);
+        forget(entry);
+      }
+    }
+  }, {rootMargin: '100% 0px'});
+  for (const entry of pages)
+    observer.observe(entry.div);
+
+  // --- the text of every page, in order ----------------------------------------------------
+
+  function rescaleText(entry) {
+    if (!entry.textLayer || entry.textScale === scale)
+      return;
+    lib.updateTextLayer({container: entry.textLayer, viewport: entry.page.getViewport({scale}),
+                         textDivs: entry.textDivs, textDivProperties: entry.textProps,
+                         mustRotate: false, mustRescale: true});
+    entry.textScale = scale;
+  }
+
+  async function makeText(entry) {
+    const page = await pageOf(entry);
+    const textContent = await page.getTextContent();
+    const layer = element('div', {className: 'textLayer'});
+    entry.textDivs = [];
+    entry.textProps = new WeakMap();
+    const render = lib.renderTextLayer({
+      textContentSource: textContent, container: layer, viewport: page.getViewport({scale}),
+      textDivs: entry.textDivs, textDivProperties: entry.textProps});
+    await render.promise;
+    entry.textScale = scale;
+    entry.textLayer = layer;
+    entry.div.append(layer);
+    if (!near.has(entry))
+      page.cleanup();
+  }
+
+  Viewer.setState('ready');
+  (async function () {
+    for (const entry of pages) {
+      try {
+        await makeText(entry);
+      } catch (e) {
+        console.warn('the text of page ' + entry.number + ' could not be read: ' +
+                     Viewer.describe(e));
+      }
+    }
+    Viewer.textComplete();
+  })();
+
+  // --- zoom, and where the reader is -------------------------------------------------------
+
+  function currentPage() {
+    const top = window.scrollY + 1;
+    let lo = 0, hi = pages.length - 1;
+    while (lo < hi) {
+      const mid = (lo + hi + 1) >> 1;
+      if (pages[mid].div.offsetTop <= top)
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    return pages[lo];
+  }
+
+  const zoomText = element('span', {className: 'viewer-zoom'});
+  function setScale(next) {
+    next = Math.min(4, Math.max(0.25, next));
+    if (Math.abs(next - scale) < 1e-3)
+      return;
+    // The page at the top stays at the top, at the same place within it.
+    const entry = currentPage();
+    const within = (window.scrollY - entry.div.offsetTop) / entry.div.offsetHeight;
+    scale = next;
+    pagesDiv.style.setProperty('--scale-factor', scale);
+    window.scrollTo(window.scrollX, entry.div.offsetTop + within * entry.div.offsetHeight);
+    for (const e of near)
+      draw(e);
+    zoomText.textContent = Math.round(scale * 100) + '%';
+  }
+  Viewer.addButton('\u2212', 'Zoom out', () => setScale(scale / 1.2));
+  Viewer.bar.append(zoomText);
+  zoomText.textContent = Math.round(scale * 100) + '%';
+  Viewer.addButton('+', 'Zoom in', () => setScale(scale * 1.2));
+  Viewer.addButton('\u2194', 'Fit the width', () => setScale(fitWidthScale()));
+  const showWhere = () => Viewer.setWhere(`Page ${currentPage().number} of ${count}`);
+  showWhere();
+  window.addEventListener('scroll', showWhere, {passive: true});
+})();

@@ -1,0 +1,256 @@
+// The pane's viewers of PDF, Word (DOCX), EPUB and RTF documents, on the real engine with the
+// real libraries from the data folder: each shows its document as text in the page, select-all
+// and copy take that text in reading order, a selection is copied like any page's, and bad
+// documents give a clear message (and count as having no text) rather than a hang.
+#include "LocalListeners.h"
+#include "PaneFixture.h"
+#include "TestDocuments.h"
+#include "common/WaitFor.h"
+#include "pane/Keystroke.h"
+#include "pane/PaneDocuments.h"
+#include "pane/PanePage.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+using namespace vd::pane;
+using vdtest::kLoadTimeoutMs;
+
+namespace {
+
+class ViewerTest : public vdtest::PaneTest {
+protected:
+    PanePage* page() const { return qobject_cast<PanePage*>(pane_->Document()); }
+
+    // Opens `name` (written with `content`) in the pane and waits for its viewer to settle.
+    PanePage::ViewerState open(const QString& name, const QByteArray& content) {
+        const QString path = writeFile(name, content);
+        pane_->Navigate(path);
+        EXPECT_TRUE(waitNewDocument(fileUrl(path)));
+        EXPECT_TRUE(vd::waitUntil(
+            [&] {
+                const auto s = page()->viewerState();
+                return s != PanePage::ViewerState::None && s != PanePage::ViewerState::Loading;
+            },
+            kLoadTimeoutMs));
+        return page()->viewerState();
+    }
+
+    // Runs `script` in the pane's own script world and returns its answer.
+    QVariant ask(const QString& script) {
+        auto answer = std::make_shared<QVariant>();
+        auto done = std::make_shared<bool>(false);
+        page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                              [answer, done](const QVariant& v) {
+                                  *answer = v;
+                                  *done = true;
+                              });
+        EXPECT_TRUE(vd::waitUntil([&] { return *done; }, 5000)) << script.toStdString();
+        return *answer;
+    }
+
+    // The viewer's message to the user (empty when it shows none).
+    QString message() {
+        return ask(QStringLiteral("(function(){ var m = document.querySelector('.viewer-message');"
+                                  " return m && !m.hidden ? m.innerText : ''; })()"))
+            .toString();
+    }
+
+    // Answers the viewer's password question with `password` (or gives up, when null).
+    void answerPassword(const QString& password) {
+        ask(password.isNull()
+                ? QStringLiteral("document.querySelector('.viewer-message button[type=button]')"
+                                 ".click()")
+                : QStringLiteral("(function(){ var f = document.querySelector('.viewer-message "
+                                 "form'); f.querySelector('input').value = '%1';"
+                                 " f.requestSubmit(); })()")
+                      .arg(password));
+    }
+
+    QString copyWhole() {
+        QApplication::clipboard()->clear();
+        EXPECT_TRUE(copyPaneText(*pane_, PaneCopy::WholeDocument, 20000));
+        return QApplication::clipboard()->text();
+    }
+
+    // The words of `text` (letters and digits), to compare texts whose spacing differs.
+    static QStringList words(const QString& text) {
+        static const QRegularExpression separators(QStringLiteral("[^\\p{L}\\p{N}]+"));
+        return text.split(separators, Qt::SkipEmptyParts);
+    }
+};
+
+} // namespace
+
+TEST_F(ViewerTest, APdfShowsItsTextInPageOrderAndCopiesItWhole) {
+    QList<QStringList> pages;
+    for (int p = 1; p <= 3; ++p)
+        pages << QStringList{QStringLiteral("Page %1 begins here.").arg(p),
+                             QStringLiteral("Second line of page %1.").arg(p)};
+    ASSERT_EQ(open(QStringLiteral("three pages.pdf"), vdtest::makePdf(pages)),
+              PanePage::ViewerState::Ready)
+        << message().toStdString();
+    EXPECT_EQ(pane_->LocationURL(), fileUrl(dir_.filePath(QStringLiteral("three pages.pdf"))));
+    EXPECT_FALSE(pane_->showsNoText());
+
+    const QString text = copyWhole();
+    EXPECT_EQ(words(text), words(QStringLiteral("Page 1 begins here. Second line of page 1. "
+                                                "Page 2 begins here. Second line of page 2. "
+                                                "Page 3 begins here. Second line of page 3.")))
+        << text.toStdString();
+    // Nothing of the viewer's own controls.
+    EXPECT_FALSE(text.contains(QStringLiteral("Zoom"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("of 3"))) << text.toStdString();
+}
+
+// A protected PDF asks for its password in the page; a wrong one says so and asks again; the
+// right one shows the document; giving up leaves a message and no text to read.
+TEST_F(ViewerTest, AProtectedPdfAsksForItsPassword) {
+    const QByteArray pdf =
+        vdtest::makePdf({{QStringLiteral("Behind the door.")}}, QByteArrayLiteral("lettuce"));
+    ASSERT_EQ(open(QStringLiteral("locked.pdf"), pdf), PanePage::ViewerState::Password)
+        << message().toStdString();
+    EXPECT_TRUE(pane_->showsNoText());
+    EXPECT_TRUE(message().contains(QStringLiteral("password"))) << message().toStdString();
+
+    answerPassword(QStringLiteral("cabbage"));
+    ASSERT_TRUE(vd::waitUntil(
+        [&] { return message().contains(QStringLiteral("The password is wrong")); }, 10000))
+        << message().toStdString();
+    EXPECT_EQ(page()->viewerState(), PanePage::ViewerState::Password);
+
+    answerPassword(QStringLiteral("lettuce"));
+    ASSERT_TRUE(vd::waitUntil([&] { return page()->viewerState() == PanePage::ViewerState::Ready; },
+                              10000));
+    EXPECT_FALSE(pane_->showsNoText());
+    EXPECT_EQ(words(copyWhole()), words(QStringLiteral("Behind the door.")));
+
+    // Opened again, and this time the user gives up.
+    pane_->Navigate(QStringLiteral("about:blank"));
+    ASSERT_TRUE(waitNewDocument(QStringLiteral("about:blank")));
+    ASSERT_EQ(open(QStringLiteral("locked.pdf"), pdf), PanePage::ViewerState::Password);
+    answerPassword(QString());
+    ASSERT_TRUE(vd::waitUntil(
+        [&] { return page()->viewerState() == PanePage::ViewerState::Failed; }, 10000));
+    EXPECT_TRUE(pane_->showsNoText());
+    EXPECT_TRUE(message().contains(QStringLiteral("not opened"))) << message().toStdString();
+}
+
+// A selection in a PDF's text is copied like a selection in any page.
+TEST_F(ViewerTest, ASelectionInAPdfIsCopied) {
+    ASSERT_EQ(open(QStringLiteral("two.pdf"),
+                   vdtest::makePdf({{QStringLiteral("First page words.")},
+                                    {QStringLiteral("Only these words please."),
+                                     QStringLiteral("Not this line.")}})),
+              PanePage::ViewerState::Ready);
+    ASSERT_TRUE(vd::waitUntil([&] { return page()->viewerTextComplete(); }, 10000));
+    // The first line of the second page, as a user's drag would select it.
+    ask(QStringLiteral("(function(){ var span = document.querySelector("
+                       "'.pdf-page[data-page=\"2\"] .textLayer span');"
+                       " var r = document.createRange(); r.selectNodeContents(span);"
+                       " var s = getSelection(); s.removeAllRanges(); s.addRange(r); })()"));
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(copyPaneText(*pane_, PaneCopy::Selection));
+    EXPECT_EQ(QApplication::clipboard()->text().trimmed(),
+              QStringLiteral("Only these words please."));
+}
+
+// A Word document shows its heading, paragraphs, table and links as a page, in order; a link
+// that would run script keeps its text and loses its target.
+TEST_F(ViewerTest, AWordDocumentShowsItsTextInOrder) {
+    ASSERT_EQ(open(QStringLiteral("letter.docx"),
+                   vdtest::makeDocx(QStringLiteral("Письмо о погоде"),
+                                    {QStringLiteral("First paragraph, plain."),
+                                     QStringLiteral("Second paragraph: 日本語 too.")},
+                                    {QStringLiteral("cell one"), QStringLiteral("cell two")},
+                                    QStringLiteral("a sly link"),
+                                    QStringLiteral("javascript:document.title='ran'"))),
+              PanePage::ViewerState::Ready)
+        << message().toStdString();
+    EXPECT_EQ(ask(QStringLiteral("document.querySelector('h1').innerText")).toString(),
+              QStringLiteral("Письмо о погоде"));
+    EXPECT_EQ(ask(QStringLiteral("document.querySelectorAll('td').length")).toInt(), 2);
+    EXPECT_EQ(
+        ask(QStringLiteral("document.querySelectorAll('a[href^=\"javascript\"]').length")).toInt(),
+        0);
+    EXPECT_EQ(words(copyWhole()),
+              words(QStringLiteral("Письмо о погоде First paragraph, plain. Second paragraph: "
+                                   "日本語 too. cell one cell two a sly link")));
+}
+
+// An EPUB book reads as one page, its chapters in reading order. A chapter the book lists but
+// lacks is named as missing; scripts in a chapter do not run; pictures from the network are
+// not fetched.
+TEST_F(ViewerTest, AnEpubBookShowsItsChaptersInOrder) {
+    vdtest::LocalHttpServer server;
+    const QString remote = server.url(QStringLiteral("/spy.png"));
+    const QByteArray epub = vdtest::makeEpub(
+        QStringLiteral("A small book"),
+        {{QStringLiteral("One"), QStringLiteral("<h1>Chapter one</h1><p>It begins.</p>"
+                                                "<p><a href=\"ch3.xhtml\">Skip ahead</a></p>")},
+         {QStringLiteral("Two"), QStringLiteral("<h1>Chapter two</h1><p>Lost words.</p>")},
+         {QStringLiteral("Three"),
+          QStringLiteral("<h1>Chapter three</h1><p>It ends.</p>"
+                         "<script>document.title = 'ran';</script>"
+                         "<img src=\"%1\" onerror=\"document.title='ran'\"/>")
+              .arg(remote)}},
+        {1});
+    ASSERT_EQ(open(QStringLiteral("book.epub"), epub), PanePage::ViewerState::Ready)
+        << message().toStdString();
+    const QString text = copyWhole();
+    EXPECT_EQ(words(text).mid(0, 6), words(QStringLiteral("Chapter one It begins. Skip ahead")));
+    EXPECT_TRUE(text.contains(QStringLiteral("missing"))) << text.toStdString();
+    EXPECT_EQ(words(text).mid(words(text).size() - 4),
+              words(QStringLiteral("Chapter three It ends.")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Lost words")));
+    EXPECT_EQ(ask(QStringLiteral("document.querySelector('a').getAttribute('href')")).toString(),
+              QStringLiteral("#chapter-3"));
+    EXPECT_EQ(ask(QStringLiteral("document.querySelectorAll('.viewer-document script, "
+                                 ".viewer-document [onerror]').length"))
+                  .toInt(),
+              0);
+    EXPECT_NE(ask(QStringLiteral("document.title")).toString(), QStringLiteral("ran"));
+    // The page settles without having asked the network for the picture.
+    ASSERT_TRUE(pane_->pageAnswers(5000));
+    EXPECT_FALSE(server.wasAsked(QStringLiteral("/spy.png")));
+}
+
+// An RTF document shows its text, non-Latin letters included (written as Unicode escapes).
+TEST_F(ViewerTest, AnRtfDocumentShowsItsText) {
+    ASSERT_EQ(open(QStringLiteral("note.rtf"),
+                   "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}"
+                   "\\f0\\fs24 Plain words and {\\b bold ones}.\\par "
+                   "Greek: \\u945?\\u946?\\u947?.\\par}"),
+              PanePage::ViewerState::Ready)
+        << message().toStdString();
+    EXPECT_EQ(words(copyWhole()), words(QStringLiteral("Plain words and bold ones. Greek: αβγ.")));
+}
+
+// Documents that cannot be opened: a message that says so, no text to read, and no hang.
+TEST_F(ViewerTest, BadDocumentsSayTheyCannotBeOpened) {
+    const struct {
+        const char* name;
+        QByteArray content;
+        const char* says;
+    } cases[] = {
+        {"garbage.pdf", QByteArray(4000, 'x'), "This PDF document cannot be opened"},
+        {"empty.pdf", QByteArray(), "This PDF document cannot be opened"},
+        {"cut.pdf", vdtest::makePdf({QStringLiteral("Cut short")}).left(60),
+         "This PDF document cannot be opened"},
+        {"archive.docx", vdtest::makeZip({{QStringLiteral("readme.txt"), "not a Word document"}}),
+         "This Word document cannot be opened"},
+        {"text.docx", "plain text with a Word name", "This Word document cannot be opened"},
+        {"text.epub", "plain text with a book's name", "This e-book cannot be opened"},
+        {"archive.epub", vdtest::makeZip({{QStringLiteral("x.txt"), "no book here"}}),
+         "This e-book cannot be opened"},
+        {"text.rtf", "plain text with an RTF name", "This RTF document cannot be opened"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(open(QString::fromLatin1(c.name), c.content), PanePage::ViewerState::Failed);
+        EXPECT_TRUE(message().startsWith(QLatin1String(c.says))) << message().toStdString();
+        EXPECT_TRUE(pane_->showsNoText());
+    }
+}
