@@ -429,17 +429,18 @@ speech::ReadingView::Result Form1::copyFromDocument(Copy what,
     if (wb_->showsNoText())
         return Result::NoText;
     // The unload closes the reading sources, which cancels a read under way.
-    switch (pane::readPaneText(*wb_,
-                               what == Copy::WholeDocument ? pane::PaneCopy::WholeDocument
-                                                           : pane::PaneCopy::Selection,
-                               cancelled)) {
+    const pane::PaneRead read = pane::readPaneText(
+        *wb_,
+        what == Copy::WholeDocument ? pane::PaneCopy::WholeDocument : pane::PaneCopy::Selection,
+        cancelled);
+    switch (read) {
     case pane::PaneRead::Copied:
-        // A viewer that failed to open its document while the read waited for it.
+    case pane::PaneRead::Unchanged:
+        // A viewer that failed to open its document while the read waited for it, or found
+        // that it has no text.
         if (wb_->showsNoText())
             return Result::NoText;
-        return Result::Copied;
-    case pane::PaneRead::Unchanged:
-        return Result::Unchanged;
+        return read == pane::PaneRead::Copied ? Result::Copied : Result::Unchanged;
     case pane::PaneRead::NoAnswer:
         return Result::NoAnswer;
     case pane::PaneRead::Cancelled:

@@ -141,8 +141,10 @@ PaneRead readPaneText(WebBrowserEx& pane, PaneCopy what, const std::function<boo
     // Sends Ctrl+C and waits until it has been processed. With nothing selected (not known for
     // a PDF, whose viewer keeps its selection to itself) the copy leaves the clipboard alone,
     // so the wait ends with a round trip to the page rather than at the time limit.
+    // A viewer's selection of the whole document (the engine may not report it).
+    bool viewerWhole = false;
     auto copy = [&](int limitMs) {
-        if (!pdf && page && !page->hasSelection()) {
+        if (!pdf && page && !page->hasSelection() && !viewerWhole) {
             sendKeystrokeAndWait(
                 &pane, Qt::Key_C, Qt::ControlModifier, [] { return true; }, 0);
             if (stop() || !page)
@@ -175,10 +177,19 @@ PaneRead readPaneText(WebBrowserEx& pane, PaneCopy what, const std::function<boo
             bool selected = false;
             const auto selection =
                 QObject::connect(page, &QWebEnginePage::selectionChanged, [&] { selected = true; });
+            // The engine does not always report a selection of a viewer's text layers; the
+            // viewer reports it itself, and whether it takes the whole document (a report of
+            // an earlier selection may still be on its way).
+            QMetaObject::Connection viewerSelection;
+            if (panePage)
+                viewerSelection =
+                    QObject::connect(panePage, &PanePage::viewerSelectionChanged,
+                                     [&](bool whole) { selected = viewerWhole = whole; });
             sendKeystrokeAndWait(
                 &pane, Qt::Key_A, Qt::ControlModifier, [&] { return selected || stop(); },
                 std::min(pdf ? 200 : 2000, remaining()));
             QObject::disconnect(selection);
+            QObject::disconnect(viewerSelection);
             if (stop())
                 return PaneRead::Cancelled;
             ok = copy(std::min(roundMs, remaining())) && !clipboard->text().isEmpty();

@@ -204,9 +204,11 @@ bool WebBrowserEx::showsNoText() const {
     const QUrl shown = page_->url();
     if (handler_ && handler_->isUnshownPage(shown))
         return true;
-    // A viewer of ours that could not open its document (or waits for its password).
+    // A viewer of ours that could not open its document (or waits for its password), or whose
+    // document turned out to hold pictures only.
     const auto viewer = page_->viewerState();
-    if (viewer == PanePage::ViewerState::Failed || viewer == PanePage::ViewerState::Password)
+    if (viewer == PanePage::ViewerState::Failed || viewer == PanePage::ViewerState::Password ||
+        !page_->viewerHasText())
         return true;
     // The engine shows a picture file as the picture alone.
     const QUrl document = page_->publicUrl(shown);

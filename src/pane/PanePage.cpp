@@ -70,6 +70,7 @@ PanePage::PanePage(QWebEngineProfile* profile, DocumentSchemeHandler* handler, Q
         viewerState_ =
             DocumentSchemeHandler::isViewerPage(url) ? ViewerState::Loading : ViewerState::None;
         viewerTextComplete_ = false;
+        viewerHasText_ = true;
         emit viewerChanged();
     });
 }
@@ -174,9 +175,14 @@ void PanePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QSt
             {QStringLiteral("ready"), ViewerState::Ready},
             {QStringLiteral("failed"), ViewerState::Failed}};
         const QString what = message.mid(16);
-        if (what == QLatin1String("text complete"))
+        if (what.startsWith(QLatin1String("selection "))) {
+            emit viewerSelectionChanged(what == QLatin1String("selection whole"));
+            return;
+        }
+        if (what == QLatin1String("text complete") || what == QLatin1String("text none")) {
             viewerTextComplete_ = true;
-        else if (what.startsWith(QLatin1String("state ")))
+            viewerHasText_ = what == QLatin1String("text complete");
+        } else if (what.startsWith(QLatin1String("state ")))
             viewerState_ = states.value(what.mid(6), viewerState_);
         emit viewerChanged();
         return;

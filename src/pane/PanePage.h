@@ -63,10 +63,14 @@ public:
     ViewerState viewerState() const { return viewerState_; }
     // True once the viewer shown has put all of its document's text into the page.
     bool viewerTextComplete() const { return viewerTextComplete_; }
+    // False once the viewer shown has found that its document has no text (pictures only).
+    bool viewerHasText() const { return viewerHasText_; }
 
 signals:
     // The viewer page shown reported a new state, or its text complete.
     void viewerChanged();
+    // The selection in the viewer page shown changed; `whole` when it takes the whole document.
+    void viewerSelectionChanged(bool whole);
     // A navigation of the main frame or of a frame is about to start; set cancel to stop it.
     void navigationRequested(const QUrl& url, int type, bool isMainFrame, bool& cancel);
     void frameNavigated(const QUrl& url);
@@ -91,6 +95,7 @@ private:
     QUrl lastAskedMainUrl_;
     ViewerState viewerState_ = ViewerState::None;
     bool viewerTextComplete_ = false;
+    bool viewerHasText_ = true;
 };
 
 } // namespace vd::pane

@@ -82,7 +82,8 @@ public:
     // The text selected in the document.
     QString SelText() const;
     // True when the document shown has no text to read: a picture, the page that says a file
-    // cannot be shown, or a viewer that could not open its document.
+    // cannot be shown, a viewer that could not open its document, or a document of pictures
+    // only (known once its viewer has read all of it).
     bool showsNoText() const;
     // Selects from the start of the word at `viewPos` (a point of the browser view) to the end
     // of the document; false when there is no text there or the page does not answer in time.

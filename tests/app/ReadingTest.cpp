@@ -441,7 +441,8 @@ TEST_F(Reading, ADocumentWithoutTextSaysSoInsteadOfReading) {
     ASSERT_TRUE(picture.save(png));
     const QString doc = write(QStringLiteral("report.doc"), QByteArray("\xd0\xcf\x11\xe0", 4));
     const QString broken = write(QStringLiteral("broken.pdf"), QByteArray("%PDF-1.4 nothing"));
-    for (const QString& path : {png, doc, broken}) {
+    const QString blank = write(QStringLiteral("blank.pdf"), vdtest::makePdf(QStringList{}));
+    for (const QString& path : {png, doc, broken, blank}) {
         QWebEnginePage* page = app->form->WB()->Document();
         QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
         app->form->WB()->Navigate(path);

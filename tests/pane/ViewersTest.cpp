@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QWebEngineFindTextResult>
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
@@ -253,4 +254,60 @@ TEST_F(ViewerTest, BadDocumentsSayTheyCannotBeOpened) {
         EXPECT_TRUE(message().startsWith(QLatin1String(c.says))) << message().toStdString();
         EXPECT_TRUE(pane_->showsNoText());
     }
+}
+
+// A document without text (a PDF of pictures, an empty Word document) is shown, and once its
+// viewer has read all of it, it counts as having no text to read.
+TEST_F(ViewerTest, DocumentsWithoutTextHaveNoTextToRead) {
+    const struct {
+        const char* name;
+        QByteArray content;
+    } cases[] = {
+        {"blank.pdf", vdtest::makePdf(QList<QStringList>{{}, {}})},
+        {"blank.docx", vdtest::makeDocx(QString(), {})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(open(QString::fromLatin1(c.name), c.content), PanePage::ViewerState::Ready);
+        EXPECT_TRUE(vd::waitUntil([&] { return page()->viewerTextComplete(); }, 10000));
+        EXPECT_TRUE(pane_->showsNoText());
+    }
+}
+
+// Zoom draws the pages again at the new scale; their text follows them and is still copied
+// whole. The pane's find finds words in the text of any page.
+TEST_F(ViewerTest, APdfZoomsAndItsTextIsFound) {
+    QList<QStringList> pages;
+    for (int p = 1; p <= 3; ++p)
+        pages << QStringList{QStringLiteral("Page %1 text.").arg(p)};
+    pages.last() << QStringLiteral("A unique needle here.");
+    ASSERT_EQ(open(QStringLiteral("zoom.pdf"), vdtest::makePdf(pages)),
+              PanePage::ViewerState::Ready);
+    ASSERT_TRUE(vd::waitUntil([&] { return page()->viewerTextComplete(); }, 10000));
+    const auto geometry = [&] {
+        return ask(QStringLiteral("(function(){ var p = document.querySelector('.pdf-page');"
+                                  " var s = p.querySelector('.textLayer span');"
+                                  " return [p.getBoundingClientRect().width,"
+                                  " s.getBoundingClientRect().width, p.dataset.drawn || ''];"
+                                  " })()"))
+            .toList();
+    };
+    ASSERT_TRUE(vd::waitUntil([&] { return !geometry().value(2).toString().isEmpty(); }, 10000));
+    const QVariantList before = geometry();
+    ask(QStringLiteral("document.querySelector('button[aria-label=\"Zoom in\"]').click()"));
+    ASSERT_TRUE(vd::waitUntil(
+        [&] { return geometry().value(2).toString() != before.value(2).toString(); }, 10000));
+    const QVariantList after = geometry();
+    EXPECT_NEAR(after.value(0).toDouble() / before.value(0).toDouble(), 1.2, 0.01);
+    EXPECT_NEAR(after.value(1).toDouble() / before.value(1).toDouble(), 1.2, 0.05);
+    EXPECT_EQ(
+        words(copyWhole()),
+        words(QStringLiteral("Page 1 text. Page 2 text. Page 3 text. A unique needle here.")));
+
+    auto found = std::make_shared<int>(-1);
+    pane_->Document()->findText(
+        QStringLiteral("unique needle"), {},
+        [found](const QWebEngineFindTextResult& r) { *found = r.numberOfMatches(); });
+    ASSERT_TRUE(vd::waitUntil([&] { return *found >= 0; }, 5000));
+    EXPECT_EQ(*found, 1);
 }

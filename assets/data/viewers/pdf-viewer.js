@@ -8,18 +8,6 @@
 (async function () {
   const lib = window.pdfjsLib;
   const {element} = Viewer;
-  // pdf.js parses in a worker, which must come from the page's own origin: a blob of the
-  // worker's script. Without it pdf.js parses in the page itself, which works too.
-  const workerScript = Viewer.base + 'lib/pdfjs-dist/pdf.worker.min.js';
-  lib.GlobalWorkerOptions.workerSrc = workerScript;
-  try {
-    const source = await Viewer.readFile(workerScript, true);
-    lib.GlobalWorkerOptions.workerSrc =
-        URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
-  } catch (e) {
-    console.warn('pdf.js parses in the page: ' + Viewer.describe(e));
-  }
-
   const cannotOpen = 'This PDF document cannot be opened';
   function why(error) {
     if (error instanceof lib.InvalidPDFException)
@@ -31,6 +19,15 @@
     return Viewer.describe(error);
   }
 
+  // The document and pdf.js's worker are read at the same time. The worker must come from the
+  // page's own origin: a blob of the worker's script. Without it pdf.js parses in the page
+  // itself, which works too.
+  const workerScript = Viewer.base + 'lib/pdfjs-dist/pdf.worker.min.js';
+  lib.GlobalWorkerOptions.workerSrc = workerScript;
+  const worker = Viewer.readFile(workerScript, true).then(source => {
+    lib.GlobalWorkerOptions.workerSrc =
+        URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
+  }, e => console.warn('pdf.js parses in the page: ' + Viewer.describe(e)));
   let data;
   try {
     data = await Viewer.readFile();
@@ -38,6 +35,7 @@
     Viewer.fail(cannotOpen, Viewer.describe(e));
     return;
   }
+  await worker;
 
   let declined = false;
   const task = lib.getDocument({
@@ -145,8 +143,11 @@
       if (!(e instanceof lib.RenderingCancelledException))
         console.warn('page ' + entry.number + ' could not be drawn: ' + Viewer.describe(e));
     }
-    if (entry.renderTask === renderTask)
+    if (entry.renderTask === renderTask) {
       entry.renderTask = null;
+      entry.div.dataset.drawn = scale;
+      firstDrawn();
+    }
     rescaleText(entry);
   }
 
@@ -155,6 +156,7 @@
     if (entry.renderTask)
       entry.renderTask.cancel();
     entry.renderTask = null;
+    delete entry.div.dataset.drawn;
     if (entry.canvas) {
       entry.canvas.width = entry.canvas.height = 0;
       entry.canvas.remove();
@@ -188,9 +190,20 @@
     entry.textScale = scale;
   }
 
+  // The worker reads a few pages' text ahead of the page being laid out, so that it never
+  // waits for the page.
+  const textAhead = new Map();
+  function readText(entry) {
+    if (!textAhead.has(entry))
+      textAhead.set(entry, pageOf(entry).then(page => page.getTextContent()));
+    return textAhead.get(entry);
+  }
   async function makeText(entry) {
+    for (let k = entry.number; k < Math.min(pages.length, entry.number + 2); k++)
+      readText(pages[k]);
     const page = await pageOf(entry);
-    const textContent = await page.getTextContent();
+    const textContent = await readText(entry);
+    textAhead.delete(entry);
     const layer = element('div', {className: 'textLayer'});
     entry.textDivs = [];
     entry.textProps = new WeakMap();
@@ -198,6 +211,7 @@
       textContentSource: textContent, container: layer, viewport: page.getViewport({scale}),
       textDivs: entry.textDivs, textDivProperties: entry.textProps});
     await render.promise;
+    entry.text = textOf(textContent);
     entry.textScale = scale;
     entry.textLayer = layer;
     entry.div.append(layer);
@@ -205,8 +219,14 @@
       page.cleanup();
   }
 
+  // The worker draws the pages in view first; the text of all pages follows.
+  let firstDrawn;
+  const drawnOnce = new Promise(resolve => firstDrawn = resolve);
+  setTimeout(firstDrawn, 1000); // should no page be in view (a window hidden or too small)
+
   Viewer.setState('ready');
   (async function () {
+    await drawnOnce;
     for (const entry of pages) {
       try {
         await makeText(entry);
@@ -217,6 +237,35 @@
     }
     Viewer.textComplete();
   })();
+
+  // --- copying the whole document ---------------------------------------------------------
+
+  // A page's text as the text layer reads: its items in order, a line break where a line ends.
+  function textOf(textContent) {
+    let text = '';
+    for (const item of textContent.items) {
+      if (item.str === undefined)
+        continue; // marked content
+      text += item.str;
+      if (item.hasEOL)
+        text += '\n';
+    }
+    return text;
+  }
+
+  // A selection of the whole text (select-all) is copied from the pages' text at once: the
+  // engine's own copy of a long document's text layers (as text and as HTML) takes seconds.
+  // Any other selection is copied by the engine.
+  document.addEventListener('copy', event => {
+    const selection = document.getSelection();
+    if (!selection.rangeCount || !pages.every(entry => entry.textLayer))
+      return;
+    if (!Viewer.selectsWhole(selection.getRangeAt(0)))
+      return;
+    event.clipboardData.setData('text/plain',
+                                pages.map(entry => entry.text.replace(/\n$/, '')).join('\n'));
+    event.preventDefault();
+  });
 
   // --- zoom, and where the reader is -------------------------------------------------------
 

@@ -28,6 +28,32 @@ window.Viewer = (function () {
   body.append(bar, message, content);
 
   // The program reads these reports (from this script only) and the attributes (tests).
+  // The first and the last text of the document (not mere white space).
+  function edgeText(last) {
+    const walker = document.createTreeWalker(content, NodeFilter.SHOW_TEXT, {
+      acceptNode: node => /\S/.test(node.data) ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_SKIP,
+    });
+    if (!last)
+      return walker.nextNode();
+    let node = content;
+    while (node.lastChild)
+      node = node.lastChild;
+    walker.currentNode = node;
+    return node.nodeType === Node.TEXT_NODE && /\S/.test(node.data) ? node : walker.previousNode();
+  }
+
+  // Whether the selection takes the whole document (select-all) or not.
+  function selectsWhole(range) {
+    const first = edgeText(false), last = edgeText(true);
+    return !!(range && first && last && range.comparePoint(first, 0) === 0 &&
+              range.comparePoint(last, last.length) === 0);
+  }
+  document.addEventListener('selectionchange', () => {
+    const selection = document.getSelection();
+    const whole = selectsWhole(selection.rangeCount ? selection.getRangeAt(0) : null);
+    console.info('varedida-viewer selection ' + (whole ? 'whole' : 'part'));
+  });
+
   function setState(state) {
     root.dataset.viewerState = state;
     console.info('varedida-viewer state ' + state);
@@ -56,9 +82,11 @@ window.Viewer = (function () {
     setState('failed');
   }
 
+  // All the document's text is in the page; a document of pictures alone has none.
   function textComplete() {
-    root.dataset.viewerText = 'complete';
-    console.info('varedida-viewer text complete');
+    const none = !edgeText(false);
+    root.dataset.viewerText = none ? 'none' : 'complete';
+    console.info('varedida-viewer text ' + (none ? 'none' : 'complete'));
   }
 
   // The document's bytes (or a file of the viewers' as text), from the pane's scheme.
@@ -144,5 +172,5 @@ window.Viewer = (function () {
   }
 
   return {base, fileName, content, bar, setState, textComplete, showMessage, hideMessage, fail,
-          readFile, askPassword, addButton, setWhere, cleanHtml, describe, element};
+          readFile, askPassword, addButton, setWhere, cleanHtml, describe, element, selectsWhole};
 })();
