@@ -3,6 +3,7 @@
 // and walked by the queries' script in the isolated script world.
 #include "pane/DocumentQueries.h"
 #include "LocalListeners.h"
+#include "PaneFixture.h"
 #include "PaneTestSupport.h"
 #include "common/PropertyStore.h"
 #include "common/WaitFor.h"
@@ -21,11 +22,10 @@
 #include <vector>
 
 using namespace vd::pane;
-using vdtest::showActive;
 
 namespace {
 
-constexpr int kLoadTimeoutMs = 20000;
+using vdtest::kLoadTimeoutMs;
 
 // An entry as its fields joined by " | ".
 std::string line(const QStringList& fields) {
@@ -87,42 +87,16 @@ template <typename Call> int errorOf(Call call) {
     return 0;
 }
 
-class PaneQueries : public ::testing::Test {
+class PaneQueries : public vdtest::PaneTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        window_ = std::make_unique<QWidget>();
-        window_->resize(900, 700);
-        auto* layout = new QVBoxLayout(window_.get());
-        pane_ = new WebBrowserEx;
-        layout->addWidget(pane_);
-        pane_->ReadProperties(vd::PropertyStore(), true);
-        QObject::connect(pane_, &WebBrowserEx::DocumentComplete,
-                         [this](QWebEnginePage*, const QString& url) { completed_ << url; });
-        ASSERT_TRUE(showActive(window_.get()));
-        // The first activation sends the pane home.
-        ASSERT_TRUE(vd::waitUntil(
-            [&] { return completed_.contains(WebBrowserEx::homePageUrl().toString()); },
-            kLoadTimeoutMs));
-    }
-
-    void TearDown() override { window_.reset(); }
-
     // Shows `address` (a path or a URL) and waits for its document to complete, which the
     // engine reports after the documents of its frames.
     bool open(const QString& address) {
-        completed_.clear();
+        raised_.clear();
         pane_->Navigate(address);
         const QString url = WebBrowserEx::urlFromText(address).toString();
-        return vd::waitUntil([&] { return completed_.contains(url); }, kLoadTimeoutMs);
-    }
-
-    QString writeFile(const QString& name, const QByteArray& content) {
-        const QString path = dir_.filePath(name);
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(content);
-        return path;
+        return vd::waitUntil([&] { return count(QStringLiteral("DocumentComplete"), url) > 0; },
+                             kLoadTimeoutMs);
     }
 
     QString url(const QString& name) const {
@@ -139,11 +113,6 @@ protected:
         writeFile(QStringLiteral("c.html"), "<html><head><title>C</title></head><body>c</body>");
         return writeFile(top, "<html><head><title>Top</title></head>" + frames + "</html>");
     }
-
-    QTemporaryDir dir_;
-    std::unique_ptr<QWidget> window_;
-    WebBrowserEx* pane_ = nullptr;
-    QStringList completed_;
 };
 
 } // namespace

@@ -4,13 +4,9 @@
 
 (async function () {
   const cannotOpen = 'This Word document cannot be opened';
-  let data;
-  try {
-    data = await Viewer.readFile();
-  } catch (e) {
-    Viewer.fail(cannotOpen, Viewer.describe(e));
+  const data = await Viewer.readDocument(cannotOpen);
+  if (!data)
     return;
-  }
   let result;
   try {
     result = await mammoth.convertToHtml({arrayBuffer: data});

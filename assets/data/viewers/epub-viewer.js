@@ -6,13 +6,9 @@
 (async function () {
   const cannotOpen = 'This e-book cannot be opened';
   const {element} = Viewer;
-  let data;
-  try {
-    data = await Viewer.readFile();
-  } catch (e) {
-    Viewer.fail(cannotOpen, Viewer.describe(e));
+  const data = await Viewer.readDocument(cannotOpen);
+  if (!data)
     return;
-  }
   let book;
   try {
     // Opened explicitly: the promise of open() fails with the book, book.opened would not.

@@ -28,13 +28,9 @@
     lib.GlobalWorkerOptions.workerSrc =
         URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
   }, e => console.warn('pdf.js parses in the page: ' + Viewer.describe(e)));
-  let data;
-  try {
-    data = await Viewer.readFile();
-  } catch (e) {
-    Viewer.fail(cannotOpen, Viewer.describe(e));
+  const data = await Viewer.readDocument(cannotOpen);
+  if (!data)
     return;
-  }
   await worker;
 
   let declined = false;

@@ -7,13 +7,9 @@
   RTFJS.loggingEnabled(false);
   WMFJS.loggingEnabled(false);
   EMFJS.loggingEnabled(false);
-  let data;
-  try {
-    data = await Viewer.readFile();
-  } catch (e) {
-    Viewer.fail(cannotOpen, Viewer.describe(e));
+  const data = await Viewer.readDocument(cannotOpen);
+  if (!data)
     return;
-  }
   let elements;
   try {
     elements = await new RTFJS.Document(data, {}).render();

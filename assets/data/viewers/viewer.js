@@ -106,6 +106,17 @@ window.Viewer = (function () {
     });
   }
 
+  // The document's bytes; when they cannot be read the viewer says so, under `title`, and
+  // gets null.
+  async function readDocument(title) {
+    try {
+      return await readFile();
+    } catch (e) {
+      fail(title, describe(e));
+      return null;
+    }
+  }
+
   // Asks for a document's password in the page; resolves with it, or with null when the user
   // gives up.
   function askPassword(wasWrong) {
@@ -172,5 +183,5 @@ window.Viewer = (function () {
   }
 
   return {base, fileName, content, bar, setState, textComplete, showMessage, hideMessage, fail,
-          readFile, askPassword, addButton, setWhere, cleanHtml, describe, element, selectsWhole};
+          readFile, readDocument, askPassword, addButton, setWhere, cleanHtml, describe, element, selectsWhole};
 })();
