@@ -24,18 +24,23 @@
   // itself, which works too.
   const workerScript = Viewer.base + 'lib/pdfjs-dist/pdf.worker.min.js';
   lib.GlobalWorkerOptions.workerSrc = workerScript;
+  // The worker starts while the document is read.
   const worker = Viewer.readFile(workerScript, true).then(source => {
     lib.GlobalWorkerOptions.workerSrc =
         URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
-  }, e => console.warn('pdf.js parses in the page: ' + Viewer.describe(e)));
+    return new lib.PDFWorker();
+  }, e => {
+    console.warn('pdf.js parses in the page: ' + Viewer.describe(e));
+    return undefined;
+  });
   const data = await Viewer.readDocument(cannotOpen);
   if (!data)
     return;
-  await worker;
 
   let declined = false;
   const task = lib.getDocument({
     data,
+    worker: await worker,
     // Fonts are never compiled into functions: a document's font data cannot become code.
     isEvalSupported: false,
     enableXfa: false,
@@ -114,6 +119,12 @@
 
   // --- the picture of each page near the view -------------------------------------------------
 
+  // The worker draws the pages in view first, then the pages near them; the text of all pages
+  // follows.
+  let firstDrawn;
+  const drawnOnce = new Promise(resolve => firstDrawn = resolve);
+  setTimeout(firstDrawn, 1000); // should no page be in view (a window hidden or too small)
+
   const near = new Set();
   async function draw(entry) {
     const page = await pageOf(entry);
@@ -165,7 +176,11 @@
       const entry = pages[Number(record.target.dataset.page) - 1];
       if (record.isIntersecting) {
         near.add(entry);
-        draw(entry);
+        const box = record.boundingClientRect;
+        if (box.bottom > 0 && box.top < window.innerHeight)
+          draw(entry);
+        else
+          drawnOnce.then(() => draw(entry));
       } else {
         near.delete(entry);
         forget(entry);
@@ -215,14 +230,11 @@
       page.cleanup();
   }
 
-  // The worker draws the pages in view first; the text of all pages follows.
-  let firstDrawn;
-  const drawnOnce = new Promise(resolve => firstDrawn = resolve);
-  setTimeout(firstDrawn, 1000); // should no page be in view (a window hidden or too small)
-
   Viewer.setState('ready');
   (async function () {
+    // The first page on screen before the page's thread is busy with the text.
     await drawnOnce;
+    await new Promise(resolve => requestAnimationFrame(() => setTimeout(resolve, 0)));
     for (const entry of pages) {
       try {
         await makeText(entry);
