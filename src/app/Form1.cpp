@@ -17,6 +17,7 @@
 #include "common/PropertyStore.h"
 #include "common/Twips.h"
 #include "pane/Keystroke.h"
+#include "pane/SpokenWordHighlight.h"
 #include "pane/WebBrowserEx.h"
 #include "skin/PictureButton.h"
 #include "skin/SkinArt.h"
@@ -160,6 +161,9 @@ void Form1::createControls() {
     PropertyStore paneStore;
     paneStore.write(QStringLiteral("PopupWindowAllowed"), false, true);
     wb_->ReadProperties(paneStore, true);
+    // The spoken word in the document: the skin's amber, edged in its violet.
+    spokenWord_ = std::make_unique<pane::SpokenWordHighlight>(wb_);
+    spokenWord_->setColours(QColor(0xf2, 0xa9, 0x3b, 115), QColor(0x7d, 0x6b, 0xff, 230));
 
     // The folder tree and the file list; the file browser fills them at load. A file opened
     // from the list or from an item's menu goes to the pane.
@@ -433,6 +437,10 @@ speech::ReadingView::Result Form1::copyFromDocument(Copy what,
         *wb_,
         what == Copy::WholeDocument ? pane::PaneCopy::WholeDocument : pane::PaneCopy::Selection,
         cancelled);
+    // The pane's text is spoken next: its words can be followed in the document.
+    paneCopied_ = read == pane::PaneRead::Copied && !wb_->showsNoText();
+    if (paneCopied_)
+        spokenWord_->captureCopy();
     switch (read) {
     case pane::PaneRead::Copied:
     case pane::PaneRead::Unchanged:
@@ -634,6 +642,31 @@ void Form1::setVolumeValue(int value) {
 
 void Form1::setMainText(const QString& text) {
     mainTxtBox_->setText(text);
+    spokenFromPane_ = 0;
+    if (std::exchange(paneCopied_, false)) {
+        spokenFromPane_ = mainTxtBox_->changes();
+        streamsBefore_ = playback_ ? playback_->lastStream() : 0;
+        spokenWord_->start(text);
+    } else {
+        spokenWord_->stop();
+    }
+}
+
+void Form1::wordSpoken(int stream, int start, int length) {
+    // A word of speech queued before (purged, still ending) is not this text's.
+    if (stream <= streamsBefore_)
+        return;
+    // Only while the text box still holds the pane's text (a drop on the monitor, a reset or
+    // a read of something else replaces it).
+    if (spokenFromPane_ && spokenFromPane_ == mainTxtBox_->changes())
+        spokenWord_->word(start, length);
+    else if (spokenWord_->active())
+        spokenWord_->stop();
+}
+
+void Form1::speechEnded(int stream) {
+    if (stream == 0 || stream > streamsBefore_)
+        spokenWord_->stop();
 }
 
 void Form1::initialisationError(const QString& description) {

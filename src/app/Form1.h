@@ -26,8 +26,9 @@ namespace vd::speech {
 class Form2;
 }
 namespace vd::pane {
+class SpokenWordHighlight;
 class WebBrowserEx;
-}
+} // namespace vd::pane
 namespace vd::browser {
 class cLVHeaderSortIcons;
 class FileBrowser;
@@ -104,6 +105,8 @@ public:
     speech::platform::ISpeechVoice* Voice() const { return voice_.get(); }
     speech::PlaybackController* playback() const { return playback_.get(); }
     MainTextBox* MainTxtBox() const { return mainTxtBox_; }
+    // The spoken word's highlight in the pane's document.
+    pane::SpokenWordHighlight* spokenWordHighlight() const { return spokenWord_.get(); }
     QString ClipboardBaseline() const { return reading_->clipboardBaseline(); }
     skin::PictureButton* button(const QString& name) const;
 
@@ -134,6 +137,8 @@ public:
     void setPauseStopEnabled(bool enabled) override;
     void setMonitorActive(bool active) override;
     bool filenameFlagChecked() override;
+    void wordSpoken(int stream, int start, int length) override;
+    void speechEnded(int stream) override;
 
     // VoiceSettingsView
     void setVoiceEntries(const QStringList& descriptions) override;
@@ -205,6 +210,12 @@ private:
     skin::tavSlider* rateSldr_ = nullptr;
     skin::tavSlider* volumeSldr_ = nullptr;
     pane::WebBrowserEx* wb_ = nullptr;
+    // The spoken word's highlight in the pane: the text box's change count while it holds the
+    // pane's copied text (0: it does not), and the last stream queued before that text's.
+    std::unique_ptr<pane::SpokenWordHighlight> spokenWord_;
+    bool paneCopied_ = false;
+    quint64 spokenFromPane_ = 0;
+    int streamsBefore_ = 0;
     browser::FolderTreeWidget* treeView1_ = nullptr;
     browser::FileListWidget* listView1_ = nullptr;
     std::unique_ptr<browser::FileBrowser> fileBrowser_;

@@ -18,6 +18,7 @@ MainTextBox::MainTextBox(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void MainTextBox::setText(const QString& text) {
+    ++changes_;
     text_ = text;
     selStart_ = 0;
     selLength_ = 0;

@@ -15,6 +15,8 @@ public:
 
     QString text() const { return text_; }
     void setText(const QString& text);
+    // How many times the text has been set: tells one text from the next, even when equal.
+    quint64 changes() const { return changes_; }
 
     int selStart() const { return selStart_; }
     int selLength() const { return selLength_; }
@@ -28,6 +30,7 @@ private:
     QString text_;
     int selStart_ = 0;
     int selLength_ = 0;
+    quint64 changes_ = 0;
 };
 
 } // namespace vd::app

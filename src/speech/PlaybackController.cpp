@@ -69,7 +69,7 @@ void PlaybackController::speak() {
             qCDebug(lcSpeech) << "speak" << text.size() << "characters, flags" << speakFlags_;
             ++speakCalls_;
             const auto done = qScopeGuard([this] { --speakCalls_; });
-            voice.Speak(text, speakFlags_);
+            lastStream_ = voice.Speak(text, speakFlags_);
         }
         if (paused_)
             voice.Resume();
@@ -113,6 +113,7 @@ void PlaybackController::stop() {
         if (paused_)
             voice.Resume();
         UpdatePlaybackState(false, false);
+        view_->speechEnded(0);
     } catch (const SpeechError& e) {
         showError(kSpeakErrorTitle, e);
     }
@@ -142,8 +143,10 @@ void PlaybackController::onStartStream(int, qint64) {
     UpdatePlaybackState(true, paused_);
 }
 
-void PlaybackController::onWord(int, qint64, int characterPosition, int length) {
+void PlaybackController::onWord(int streamNumber, qint64, int characterPosition, int length) {
     HighlightRange(characterPosition, length);
+    if (characterPosition >= 0 && length >= 0 && !view_->filenameFlagChecked())
+        view_->wordSpoken(streamNumber, characterPosition, length);
 }
 
 void PlaybackController::onStreamError(int stream, long number, const QString& description) {
@@ -154,7 +157,8 @@ void PlaybackController::onStreamError(int stream, long number, const QString& d
     showMessage(kSpeakErrorTitle, errorText(description, number));
 }
 
-void PlaybackController::onEndStream(int, qint64) {
+void PlaybackController::onEndStream(int streamNumber, qint64) {
+    view_->speechEnded(streamNumber);
     view_->setMonitorActive(false);
     HighlightRange(0, static_cast<int>(view_->mainText().size()));
     UpdatePlaybackState(false, paused_);

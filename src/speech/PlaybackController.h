@@ -22,6 +22,10 @@ public:
     virtual void setMonitorActive(bool active) = 0;
     // Whether the speech options say the text box holds a file name rather than the text.
     virtual bool filenameFlagChecked() = 0;
+    // A word of the text box's text is being spoken in the stream `stream` (not raised while
+    // the text box holds a file name); the stream `stream` ended (0: a stop ended them all).
+    virtual void wordSpoken(int /*stream*/, int /*start*/, int /*length*/) {}
+    virtual void speechEnded(int /*stream*/) {}
 };
 
 // The voice, or a SpeechError when there is none (released at shutdown).
@@ -61,6 +65,9 @@ public:
     // True while a speak command is inside the voice's Speak (a synchronous Speak runs the
     // voice's events meanwhile): the voice must not be released under it.
     bool inSpeakCall() const { return speakCalls_ > 0; }
+    // The stream number of the last speak command's speech (0 before the first); streams are
+    // numbered in the order they are queued.
+    int lastStream() const { return lastStream_; }
 
     // Voice event handlers.
     void onStartStream(int streamNumber, qint64 streamPosition);
@@ -76,6 +83,7 @@ private:
     short pauseToggle_ = 0;
     int speakFlags_ = kDefaultSpeakFlags;
     int speakCalls_ = 0;
+    int lastStream_ = 0;
 };
 
 } // namespace vd::speech

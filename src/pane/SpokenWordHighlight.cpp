@@ -1,0 +1,149 @@
+#include "pane/SpokenWordHighlight.h"
+
+#include "pane/PaneLog.h"
+
+#include "common/DataDir.h"
+#include "pane/WebBrowserEx.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+
+namespace vd::pane {
+
+namespace {
+
+// The page's side, read once from the data folder.
+const QString& pageScript() {
+    static const QString script = [] {
+        QFile file(vd::dataDir() + QStringLiteral("pane/follow.js"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            qCWarning(lcPane) << "the highlight of the spoken word is missing:" << file.fileName();
+            return QString();
+        }
+        return QString::fromUtf8(file.readAll());
+    }();
+    return script;
+}
+
+QString cssColour(const QColor& c) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(c.alphaF(), 0, 'f', 3);
+}
+
+QString jsString(const QString& text) {
+    // A JSON string is a JavaScript string literal (U+2028 and U+2029 included, since ES2019).
+    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
+QUrl withoutFragment(const QUrl& url) {
+    return url.adjusted(QUrl::RemoveFragment);
+}
+
+} // namespace
+
+SpokenWordHighlight::SpokenWordHighlight(WebBrowserEx* pane, QObject* parent)
+    : QObject(parent), pane_(pane) {
+    if (QWebEnginePage* page = pane ? pane->Document() : nullptr)
+        connect(page, &QWebEnginePage::urlChanged, this, &SpokenWordHighlight::documentChanged);
+}
+
+void SpokenWordHighlight::setColours(const QColor& fill, const QColor& edge) {
+    fill_ = cssColour(fill);
+    edge_ = cssColour(edge);
+}
+
+void SpokenWordHighlight::documentChanged(const QUrl& url) {
+    // A jump within the document (a link to one of its parts) keeps the reading.
+    if (withoutFragment(url) == withoutFragment(document_))
+        return;
+    active_ = false;
+    captured_ = false;
+}
+
+void SpokenWordHighlight::run(const QString& call, bool withScript) const {
+    QWebEnginePage* page = pane_ ? pane_->Document() : nullptr;
+    if (!page || pageScript().isEmpty())
+        return;
+    const QString source =
+        withScript ? pageScript() + QLatin1Char('\n') + call
+                   : QStringLiteral("window.__varedidaFollow && __varedidaFollow.") + call;
+    page->runJavaScript(source, QWebEngineScript::ApplicationWorld);
+}
+
+void SpokenWordHighlight::captureCopy() {
+    QWebEnginePage* page = pane_ ? pane_->Document() : nullptr;
+    if (!page)
+        return;
+    ++id_;
+    active_ = false;
+    captured_ = true;
+    document_ = page->url();
+    run(QStringLiteral("__varedidaFollow.setColours('%1', '%2'); __varedidaFollow.capture(%3);")
+            .arg(fill_, edge_)
+            .arg(id_),
+        true);
+}
+
+void SpokenWordHighlight::start(const QString& spokenText) {
+    if (!captured_)
+        return;
+    captured_ = false;
+    active_ = true;
+    // After the speak command has returned: the map does not hold up the first word's sound.
+    const int id = id_;
+    QTimer::singleShot(0, this, [this, id, spokenText] {
+        if (id == id_ && active_)
+            buildMap(QStringLiteral("build(%1, %2)").arg(id).arg(jsString(spokenText)), id);
+    });
+}
+
+void SpokenWordHighlight::buildMap(const QString& call, int id) {
+    // The page builds the map a piece at a time; each piece is asked for when the previous one
+    // is done, so that the page answers other calls (the words) in between.
+    QWebEnginePage* page = pane_ ? pane_->Document() : nullptr;
+    if (!page || id != id_ || !active_)
+        return;
+    QPointer<SpokenWordHighlight> self(this);
+    page->runJavaScript(
+        QStringLiteral("window.__varedidaFollow ? __varedidaFollow.%1 : true").arg(call),
+        QWebEngineScript::ApplicationWorld, [self, id](const QVariant& done) {
+            if (self && !done.toBool())
+                self->buildMap(QStringLiteral("proceed(%1)").arg(id), id);
+        });
+}
+
+void SpokenWordHighlight::word(int start, int length) {
+    if (!active_ || start < 0 || length <= 0)
+        return;
+    run(QStringLiteral("show(%1, %2, %3);").arg(id_).arg(start).arg(length));
+}
+
+void SpokenWordHighlight::stop() {
+    captured_ = false;
+    if (!active_)
+        return;
+    active_ = false;
+    run(QStringLiteral("clear();"));
+}
+
+void SpokenWordHighlight::queryState(const std::function<void(const QString&)>& answer) const {
+    QWebEnginePage* page = pane_ ? pane_->Document() : nullptr;
+    if (!page) {
+        answer(QString());
+        return;
+    }
+    page->runJavaScript(QStringLiteral("window.__varedidaFollow ? "
+                                       "JSON.stringify(__varedidaFollow.state()) : ''"),
+                        QWebEngineScript::ApplicationWorld,
+                        [answer](const QVariant& v) { answer(v.toString()); });
+}
+
+} // namespace vd::pane

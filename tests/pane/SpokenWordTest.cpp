@@ -1,0 +1,231 @@
+// The spoken word's highlight in the pane's document, on the real engine: the text copied from
+// the pane is mapped onto the document, and each word of it, given by its offsets in the copied
+// text as the voice's word events give them, is highlighted at its own place in the document,
+// whatever the white space, hidden text, lists and tables between; a page that changed or a
+// text that is not the document's highlights nothing; the user's selection is left alone.
+#include "PaneFixture.h"
+#include "TestDocuments.h"
+#include "common/WaitFor.h"
+#include "pane/Keystroke.h"
+#include "pane/PanePage.h"
+#include "pane/SpokenWordHighlight.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTest>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+using namespace vd::pane;
+using vdtest::kLoadTimeoutMs;
+
+namespace {
+
+class SpokenWordTest : public vdtest::PaneTest {
+protected:
+    void SetUp() override {
+        PaneTest::SetUp();
+        highlight_ = std::make_unique<SpokenWordHighlight>(pane_);
+    }
+    void TearDown() override {
+        highlight_.reset();
+        PaneTest::TearDown();
+    }
+
+    QJsonObject state() {
+        auto answer = std::make_shared<QString>();
+        auto done = std::make_shared<bool>(false);
+        highlight_->queryState([answer, done](const QString& json) {
+            *answer = json;
+            *done = true;
+        });
+        EXPECT_TRUE(vd::waitUntil([&] { return *done; }, 5000));
+        return QJsonDocument::fromJson(answer->toUtf8()).object();
+    }
+
+    QVariant ask(const QString& script) {
+        auto answer = std::make_shared<QVariant>();
+        auto done = std::make_shared<bool>(false);
+        pane_->Document()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                                         [answer, done](const QVariant& v) {
+                                             *answer = v;
+                                             *done = true;
+                                         });
+        EXPECT_TRUE(vd::waitUntil([&] { return *done; }, 5000)) << script.toStdString();
+        return *answer;
+    }
+
+    // Opens `path`, copies the whole document as "play the whole material" does and starts a
+    // reading of the copied text; returns that text once the map is built.
+    QString readWhole(const QString& path) {
+        pane_->Navigate(path);
+        EXPECT_TRUE(waitNewDocument(fileUrl(path)));
+        QApplication::clipboard()->clear();
+        EXPECT_TRUE(copyPaneText(*pane_, PaneCopy::WholeDocument, 30000));
+        const QString text = QApplication::clipboard()->text();
+        highlight_->captureCopy();
+        highlight_->start(text);
+        EXPECT_TRUE(vd::waitUntil([&] { return state().value("done").toBool(); }, 20000));
+        return text;
+    }
+
+    // Highlights `text`'s word at [start, start + length) and returns the document's text
+    // highlighted.
+    QString highlightWord(int start, int length) {
+        highlight_->word(start, length);
+        return state().value("highlighted").toString();
+    }
+
+    static QString squeezed(QString s) {
+        static const QRegularExpression space(QStringLiteral("\\s+"));
+        return s.remove(space).toLower();
+    }
+
+    // Every `every`-th word of `text` (and its last) is highlighted as itself.
+    void expectEveryWordFound(const QString& text, int every) {
+        static const QRegularExpression wordPattern(QStringLiteral("[^\\s]+"));
+        auto it = wordPattern.globalMatch(text);
+        QList<QRegularExpressionMatch> words;
+        while (it.hasNext())
+            words << it.next();
+        ASSERT_FALSE(words.isEmpty());
+        for (qsizetype n = 0; n < words.size(); ++n) {
+            if (n % every != 0 && n != words.size() - 1)
+                continue;
+            const auto& w = words[n];
+            const QString shown = highlightWord(int(w.capturedStart()), int(w.capturedLength()));
+            EXPECT_EQ(squeezed(shown), squeezed(w.captured()))
+                << "word " << n << " at " << w.capturedStart() << ": "
+                << w.captured().toStdString();
+        }
+    }
+
+    std::unique_ptr<SpokenWordHighlight> highlight_;
+};
+
+} // namespace
+
+// A page whose copied text differs from its DOM in every way a page can: white space and line
+// breaks, text hidden from view, upper case by style, list items, table cells, a script and a
+// style sheet, non-breaking spaces, non-Latin letters.
+TEST_F(SpokenWordTest, EveryWordOfAnAwkwardPageIsFoundAtItsPlace) {
+    const QString path = writeFile(
+        QStringLiteral("awkward.html"),
+        QStringLiteral(
+            "<html><head><title>Awkward</title><style>.up{text-transform:uppercase}</style>"
+            "<script>var x = 'not text';</script></head><body>\n"
+            "<h1>A   title\n  over two lines</h1>\n"
+            "<p>First paragraph with<br>a break and&nbsp;a non-breaking space.</p>\n"
+            "<p>Hidden <span style=\"display:none\">secret words</span>text is skipped.</p>\n"
+            "<p class=\"up\">shouted words here</p>\n"
+            "<ul><li>one item</li><li>two items</li></ul>\n"
+            "<ol><li>first</li><li>second</li></ol>\n"
+            "<table><tr><td>cell a</td><td>cell b</td></tr><tr><td>cell c</td><td>cell d</td>"
+            "</tr></table>\n"
+            "<p>Русский текст и 日本語の文章 together.</p>\n"
+            "<pre>  pre   formatted\n\ttext</pre>\n"
+            "<p>The last words.</p></body></html>\n")
+            .toUtf8());
+    const QString text = readWhole(path);
+    EXPECT_FALSE(text.contains(QStringLiteral("secret")));
+    expectEveryWordFound(text, 1);
+}
+
+// A plain text file and a PDF (through its viewer): every word, the last one included.
+TEST_F(SpokenWordTest, EveryWordOfATextFileAndAPdfIsFound) {
+    QString plain;
+    for (int i = 0; i < 200; ++i)
+        plain += QStringLiteral("Line %1 of the file,\twith words.\r\n").arg(i);
+    expectEveryWordFound(readWhole(writeFile(QStringLiteral("notes.txt"), plain.toUtf8())), 7);
+
+    QList<QStringList> pages;
+    for (int p = 1; p <= 3; ++p)
+        pages << QStringList{QStringLiteral("Page %1 starts here.").arg(p),
+                             QStringLiteral("And page %1 goes on (with signs).").arg(p)};
+    expectEveryWordFound(readWhole(writeFile(QStringLiteral("doc.pdf"), vdtest::makePdf(pages))),
+                         1);
+}
+
+// The highlight draws over the page: the user's selection stays what it was, and the page's text
+// is unchanged. Stop removes it; a page changed under the reading highlights nothing there; a
+// word of a text that is not the page's highlights nothing.
+TEST_F(SpokenWordTest, TheHighlightTouchesNothingAndGoesAwayOnStop) {
+    const QString path =
+        writeFile(QStringLiteral("page.html"),
+                  "<html><body><p id='a'>Alpha beta gamma.</p><p id='b'>Delta epsilon zeta.</p>"
+                  "</body></html>");
+    const QString text = readWhole(path);
+    const QString selection = ask(QStringLiteral("getSelection().toString()")).toString();
+    const QString body = ask(QStringLiteral("document.body.innerText")).toString();
+
+    EXPECT_EQ(highlightWord(int(text.indexOf(QStringLiteral("gamma"))), 5),
+              QStringLiteral("gamma"));
+    EXPECT_GT(state().value("boxes").toInt(), 0);
+    EXPECT_EQ(ask(QStringLiteral("getSelection().toString()")).toString(), selection);
+    EXPECT_EQ(ask(QStringLiteral("document.body.innerText")).toString(), body);
+
+    // The page changes under the reading: the changed word is not highlighted elsewhere.
+    ask(QStringLiteral("document.getElementById('b').firstChild.data = 'Other words here.'"));
+    EXPECT_EQ(highlightWord(int(text.indexOf(QStringLiteral("epsilon"))), 7), QString());
+    EXPECT_EQ(state().value("boxes").toInt(), 0);
+    // Its unchanged words still are.
+    EXPECT_EQ(highlightWord(int(text.indexOf(QStringLiteral("beta"))), 4), QStringLiteral("beta"));
+
+    highlight_->stop();
+    EXPECT_FALSE(highlight_->active());
+    EXPECT_EQ(state().value("id").toInt(), 0);
+    EXPECT_EQ(
+        ask(QStringLiteral("document.querySelectorAll('body ~ div, html > div').length")).toInt(),
+        0);
+
+    // A text that did not come from this copy: nothing is highlighted.
+    highlight_->captureCopy();
+    highlight_->start(QStringLiteral("Completely different words dropped on the monitor."));
+    ASSERT_TRUE(vd::waitUntil([&] { return state().value("done").toBool(); }, 10000));
+    EXPECT_EQ(highlightWord(0, 10), QString());
+    EXPECT_EQ(highlightWord(11, 9), QString());
+}
+
+// A word below the visible part of a long page is scrolled into view; once the user scrolls
+// away, following pauses (the highlight still moves) until the next reading.
+TEST_F(SpokenWordTest, TheWordIsKeptInViewUntilTheUserScrollsAway) {
+    QString html = QStringLiteral("<html><body>");
+    for (int i = 0; i < 300; ++i)
+        html += QStringLiteral("<p>Paragraph number %1 of a long page.</p>").arg(i);
+    html += QStringLiteral("</body></html>");
+    const QString text = readWhole(writeFile(QStringLiteral("long.html"), html.toUtf8()));
+    ASSERT_EQ(ask(QStringLiteral("scrollY")).toInt(), 0);
+
+    const int far = int(text.indexOf(QStringLiteral("number 250")));
+    EXPECT_EQ(highlightWord(far, 6), QStringLiteral("number"));
+    ASSERT_TRUE(vd::waitUntil(
+        [&] {
+            return ask(QStringLiteral("(function(){ var p = document.querySelectorAll('p')[250]"
+                                      ".getBoundingClientRect(); return p.top >= 0 && "
+                                      "p.bottom <= innerHeight; })()"))
+                .toBool();
+        },
+        5000));
+
+    // The user scrolls with the keyboard: the next word far away is highlighted but not
+    // followed.
+    QWidget* inner = pane_->Webbrowser()->focusProxy();
+    ASSERT_NE(inner, nullptr);
+    pane_->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(inner, Qt::Key_PageUp);
+    ASSERT_TRUE(vd::waitUntil([&] { return !state().value("following").toBool(); }, 5000));
+    const int scrolled = ask(QStringLiteral("scrollY")).toInt();
+    EXPECT_EQ(highlightWord(int(text.indexOf(QStringLiteral("number 10 "))), 6),
+              QStringLiteral("number"));
+    EXPECT_EQ(ask(QStringLiteral("scrollY")).toInt(), scrolled);
+
+    // The next reading follows again.
+    highlight_->captureCopy();
+    highlight_->start(text);
+    ASSERT_TRUE(vd::waitUntil([&] { return state().value("done").toBool(); }, 10000))
+        << QJsonDocument(state()).toJson().toStdString();
+    EXPECT_TRUE(state().value("following").toBool());
+}
