@@ -42,42 +42,47 @@
     return x.toLowerCase() === y.toLowerCase();
   }
 
+  // The node that follows `node`'s subtree in document order, or null.
+  function after(node) {
+    while (node && !node.nextSibling)
+      node = node.parentNode;
+    return node ? node.nextSibling : null;
+  }
+
   // The text nodes the range covers, in document order, each with the part of it in the range.
+  // One walk from the range's start to its end (comparing every node with the range would cost
+  // the number of its siblings for each, which a page of many paragraphs makes quadratic).
   function textNodesIn(range, overlay) {
     const nodes = [], starts = [], ends = [];
-    const root = range.commonAncestorContainer;
-    const add = node => {
-      const from = node === range.startContainer ? range.startOffset : 0;
-      const to = node === range.endContainer ? range.endOffset : node.data.length;
+    const {startContainer, startOffset, endContainer, endOffset} = range;
+    const add = (node, from, to) => {
       if (to > from) {
         nodes.push(node);
         starts.push(from);
         ends.push(to);
       }
     };
-    if (root.nodeType === Node.TEXT_NODE) {
-      add(root);
+    if (startContainer === endContainer && startContainer.nodeType === Node.TEXT_NODE) {
+      add(startContainer, startOffset, endOffset);
       return {nodes, starts, ends};
     }
-    const walker = document.createTreeWalker(root, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT, {
-      acceptNode(node) {
-        if (node.nodeType === Node.ELEMENT_NODE)
-          return SKIPPED.has(node.nodeName.toUpperCase()) || node === overlay
-              ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_SKIP;
-        return NodeFilter.FILTER_ACCEPT;
-      },
-    });
-    let node;
-    let inside = false;
-    while ((node = walker.nextNode())) {
-      if (!inside) {
-        if (!range.intersectsNode(node))
-          continue;
-        inside = true;
+    const first = startContainer.nodeType === Node.TEXT_NODE ? startContainer
+        : startContainer.childNodes[startOffset] || after(startContainer);
+    const stop = endContainer.nodeType === Node.TEXT_NODE ? after(endContainer)
+        : endContainer.childNodes[endOffset] || after(endContainer);
+    const skipped = node => node.nodeType === Node.ELEMENT_NODE &&
+        (SKIPPED.has(node.nodeName.toUpperCase()) || node === overlay);
+    let node = first;
+    while (node && node !== stop) {
+      if (skipped(node)) {
+        node = after(node);
+        continue;
       }
-      if (range.comparePoint(node, 0) > 0)
-        break; // past the range's end
-      add(node);
+      if (node.nodeType === Node.TEXT_NODE) {
+        add(node, node === startContainer ? startOffset : 0,
+            node === endContainer ? endOffset : node.data.length);
+      }
+      node = node.firstChild || after(node);
     }
     return {nodes, starts, ends};
   }
@@ -260,9 +265,11 @@
     if (overlay.host && overlay.host.isConnected)
       return;
     const host = document.createElement('div');
+    // Contained: what changes inside never makes the page lay itself out again.
     Object.assign(host.style, {position: 'absolute', left: '0', top: '0', width: '0',
                                height: '0', zIndex: '2147483647', pointerEvents: 'none',
-                               userSelect: 'none', overflow: 'visible'});
+                               userSelect: 'none', overflow: 'visible',
+                               contain: 'layout style size'});
     const shadow = host.attachShadow({mode: 'closed'});
     const layer = document.createElement('div');
     layer.setAttribute('aria-hidden', 'true');
@@ -296,6 +303,7 @@
       box.style.display = 'none';
   }
 
+  // Draws a box over each line of the range; returns the range's rectangles (in the view).
   function draw(range) {
     ensureOverlay();
     const rects = Array.from(range.getClientRects()).filter(r => r.width > 0 && r.height > 0);
@@ -312,34 +320,20 @@
         box.style.display = 'none';
         return;
       }
-      Object.assign(box.style, {display: 'block', left: (r.left + scrollX - 2) + 'px',
-                                top: (r.top + scrollY - 1) + 'px', width: (r.width + 4) + 'px',
-                                height: (r.height + 2) + 'px', background: colours.fill,
-                                outline: '2px solid ' + colours.edge,
-                                mixBlendMode: darkPage() ? 'normal' : 'multiply'});
+      Object.assign(box.style, {display: 'block', left: '0', top: '0',
+                                transform: `translate(${r.left + scrollX - 2}px, ${r.top + scrollY - 1}px)`,
+                                width: (r.width + 4) + 'px', height: (r.height + 2) + 'px',
+                                background: colours.fill, outline: '2px solid ' + colours.edge});
     });
-  }
-
-  let dark = null;
-  function darkPage() {
-    if (dark === null) {
-      const colour = el => getComputedStyle(el).backgroundColor;
-      let c = colour(document.body || document.documentElement);
-      if (/rgba\(.*, 0\)$/.test(c) || c === 'transparent')
-        c = colour(document.documentElement);
-      const m = c.match(/\d+(\.\d+)?/g);
-      dark = !!m && m.length >= 3 && !(m.length === 4 && Number(m[3]) === 0) &&
-             (0.2126 * m[0] + 0.7152 * m[1] + 0.0722 * m[2]) < 100;
-    }
-    return dark;
+    return rects;
   }
 
   // Scrolls the word into view when it has left the visible area (smoothly, and only while the
   // user has not scrolled away).
-  function keepInView(range, always) {
+  function keepInView(range, always, rects) {
     if (!reading || (!reading.following && !always))
       return;
-    const r = range.getBoundingClientRect();
+    const r = rects && rects.length ? rects[0] : range.getBoundingClientRect();
     const margin = 40;
     if (!always && r.top >= margin && r.bottom <= innerHeight - margin && r.left >= 0 &&
         r.right <= innerWidth)
@@ -436,8 +430,7 @@
       return false;
     }
     r.shown = {start, end, range};
-    draw(range);
-    keepInView(range, false);
+    keepInView(range, false, draw(range));
     return true;
   }
 
@@ -455,7 +448,6 @@
     overlay.layer = null;
     overlay.boxes = [];
     overlay.button = null;
-    dark = null;
   }
 
   // What a test or a benchmark reads: the highlighted text, how much of the map is built.
