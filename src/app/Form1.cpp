@@ -161,9 +161,10 @@ void Form1::createControls() {
     PropertyStore paneStore;
     paneStore.write(QStringLiteral("PopupWindowAllowed"), false, true);
     wb_->ReadProperties(paneStore, true);
-    // The spoken word in the document: the skin's amber, edged in its violet.
+    // The spoken word in the document: the skin's amber, edged in a deeper amber that shows on
+    // white and dark pages and over a selection.
     spokenWord_ = std::make_unique<pane::SpokenWordHighlight>(wb_);
-    spokenWord_->setColours(QColor(0xf2, 0xa9, 0x3b, 115), QColor(0x7d, 0x6b, 0xff, 230));
+    spokenWord_->setColours(QColor(0xf2, 0xa9, 0x3b, 110), QColor(0xd9, 0x7a, 0x00));
 
     // The folder tree and the file list; the file browser fills them at load. A file opened
     // from the list or from an item's menu goes to the pane.

@@ -52,8 +52,8 @@ private:
     void documentChanged(const QUrl& url);
 
     QPointer<WebBrowserEx> pane_;
-    QString fill_ = QStringLiteral("rgba(242, 169, 59, 0.45)");
-    QString edge_ = QStringLiteral("rgba(125, 107, 255, 0.9)");
+    QString fill_ = QStringLiteral("rgba(242, 169, 59, 0.431)");
+    QString edge_ = QStringLiteral("rgba(217, 122, 0, 1.000)");
     QUrl document_;
     int id_ = 0;
     bool captured_ = false;
