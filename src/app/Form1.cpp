@@ -43,6 +43,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -418,6 +419,34 @@ void Form1::openbtn_Click() {
     } catch (const SpeechError& e) {
         showMessage(QStringLiteral("kk Error"), errorText(e.description(), e.number()), this);
     }
+}
+
+void Form1::setStartDocument(const QString& pathOrUrl) {
+    const QUrl asUrl(pathOrUrl);
+    const QString path = asUrl.isLocalFile() ? asUrl.toLocalFile() : pathOrUrl;
+    if (!QFileInfo(path).isFile()) {
+        // After the window shows, like any message of the running program.
+        QTimer::singleShot(0, this, [this, path] {
+            showMessage(QStringLiteral("kk Error"),
+                        errorText(tr("The file %1 does not exist").arg(path),
+                                  speech::platform::errors::kFileNotFound),
+                        this);
+        });
+        return;
+    }
+    const QString url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString();
+    if (wb_->activated()) {
+        wb_->Navigate(url);
+        return;
+    }
+    // The pane's first activation shows the document instead of going home.
+    connect(
+        wb_, &pane::WebBrowserEx::IntializeBeforeGoHome, this,
+        [this, url](bool& cancel) {
+            cancel = true;
+            QTimer::singleShot(0, this, [this, url] { wb_->Navigate(url); });
+        },
+        Qt::SingleShotConnection);
 }
 
 void Form1::btn2_Click() {

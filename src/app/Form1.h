@@ -59,6 +59,9 @@ public:
     // The load sequence. Returns false after the initialisation error, when the program must
     // end at once (the error box has been shown and the voice released).
     bool load();
+    // A document given on the command line: shown in the pane at start-up in place of the home
+    // page (a path or a file: URL). One that does not exist is reported, and the pane goes home.
+    void setStartDocument(const QString& pathOrUrl);
     bool isLoaded() const { return loaded_; }
 
     // Commands.

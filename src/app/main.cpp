@@ -1,17 +1,47 @@
 #include "app/Form1.h"
 
+#include "common/DataDir.h"
+
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QIcon>
+#include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varedida"));
     QApplication::setApplicationVersion(QStringLiteral("3.0"));
+    QApplication::setDesktopFileName(QStringLiteral("org.varedida.Varedida"));
+    QApplication::setWindowIcon(QIcon(vd::dataDir() + QStringLiteral("icons/varedida.svg")));
     // The main window has no taskbar entry and closes through its own exit command.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Reads documents aloud and highlights the word being spoken."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("A document to show in the document pane."),
+                                 QStringLiteral("[FILE]"));
+    if (!parser.parse(QApplication::arguments()) || parser.positionalArguments().size() > 1) {
+        const QString error = parser.positionalArguments().size() > 1
+                                  ? QStringLiteral("only one FILE can be given")
+                                  : parser.errorText();
+        std::fprintf(stderr, "varedida: %s\nTry 'varedida --help' for more information.\n",
+                     qPrintable(error));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
 
     vd::app::Form1 form;
     if (!form.load())
         return 1;
+    if (!parser.positionalArguments().isEmpty())
+        form.setStartDocument(parser.positionalArguments().constFirst());
     QObject::connect(&form, &vd::app::Form1::ended, &app, &QApplication::quit);
     form.showMaximized();
     return app.exec();

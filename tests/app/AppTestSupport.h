@@ -120,7 +120,9 @@ struct StartedApp {
     std::unique_ptr<app::Form1> form;
     bool loaded = false;
 
-    explicit StartedApp(std::function<void(RecordingVoice&)> prepare = {}) {
+    // `startDocument`: as given on the command line.
+    explicit StartedApp(std::function<void(RecordingVoice&)> prepare = {},
+                        const QString& startDocument = {}) {
         form = std::make_unique<app::Form1>([this, prepare] {
             auto v = std::make_unique<RecordingVoice>();
             if (prepare)
@@ -130,6 +132,8 @@ struct StartedApp {
         });
         loaded = form->load();
         if (loaded) {
+            if (!startDocument.isEmpty())
+                form->setStartDocument(startDocument);
             form->showMaximized();
             // The virtual display has no window manager to activate the new window.
             form->activateWindow();

@@ -8,16 +8,21 @@
 #include "browser/FolderTreeWidget.h"
 #include "browser/WindowSubclassing.h"
 #include "common/WaitFor.h"
+#include "pane/WebBrowserEx.h"
 #include "skin/PictureButton.h"
 #include "speech/Form2.h"
 
 #include <QApplication>
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTreeWidgetItem>
+#include <QUrl>
+#include <QWebEnginePage>
 
 using namespace vd;
 using namespace vdtest;
@@ -92,6 +97,43 @@ TEST(Startup, BuildsTheWindowsAndTheIdleState) {
     EXPECT_TRUE(form.hasForm2());
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->objectName() == QStringLiteral("start") && w->isVisible());
+}
+
+// "varedida FILE": the file is shown at start in place of the home page; a file that does not
+// exist is reported and the pane goes home.
+TEST(Startup, AFileGivenAtStartIsShownInPlaceOfTheHomePage) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("given at start.html"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><head><title>Given</title></head><body>Given at start.</body></html>");
+    }
+    const QString home = pane::WebBrowserEx::homePageUrl().toString();
+    {
+        StartedApp app({}, path);
+        ASSERT_TRUE(app.loaded);
+        pane::WebBrowserEx* pane = app.form->WB();
+        QStringList started;
+        QObject::connect(pane, &pane::WebBrowserEx::NewDocumentStart,
+                         [&](QWebEnginePage*, const QString& url, bool, const QString&, bool&) {
+                             started << url;
+                         });
+        ASSERT_TRUE(waitUntil(
+            [&] { return pane->LocationURL() == QUrl::fromLocalFile(path).toString(); }, 20000));
+        EXPECT_TRUE(
+            waitUntil([&] { return pane->LocationTitle() == QStringLiteral("Given"); }, 10000));
+        EXPECT_FALSE(started.contains(home));
+        EXPECT_TRUE(app.messages.boxes.empty());
+    }
+    {
+        StartedApp app({}, dir.filePath(QStringLiteral("missing.html")));
+        ASSERT_TRUE(app.loaded);
+        ASSERT_TRUE(waitUntil([&] { return !app.messages.boxes.empty(); }, 10000));
+        EXPECT_EQ(app.messages.boxes[0].title, QStringLiteral("kk Error"));
+        EXPECT_TRUE(app.messages.boxes[0].text.contains(QStringLiteral("does not exist")));
+        EXPECT_TRUE(waitUntil([&] { return app.form->WB()->LocationURL() == home; }, 20000));
+    }
 }
 
 TEST(Startup, EmptyClipboardGivesEmptyBaseline) {

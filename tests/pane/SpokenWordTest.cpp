@@ -229,3 +229,38 @@ TEST_F(SpokenWordTest, TheWordIsKeptInViewUntilTheUserScrollsAway) {
         << QJsonDocument(state()).toJson().toStdString();
     EXPECT_TRUE(state().value("following").toBool());
 }
+
+// A reading of the selection maps the selection alone: its words are found where they are, even
+// when the same words stand earlier in the page.
+TEST_F(SpokenWordTest, TheWordsOfASelectionAreFoundInTheSelection) {
+    const QString path =
+        writeFile(QStringLiteral("twice.html"),
+                  "<html><body><p id='a'>The same words twice.</p><p id='b'>Before. The same words "
+                  "twice, selected.</p></body></html>");
+    pane_->Navigate(path);
+    ASSERT_TRUE(waitNewDocument(fileUrl(path)));
+    ask(QStringLiteral("(function(){ var t = document.getElementById('b').firstChild;"
+                       " var r = document.createRange(); r.setStart(t, 8); r.setEnd(t, t.length);"
+                       " var s = getSelection(); s.removeAllRanges(); s.addRange(r); })()"));
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(copyPaneText(*pane_, PaneCopy::Selection));
+    const QString text = QApplication::clipboard()->text();
+    ASSERT_EQ(text, QStringLiteral("The same words twice, selected."));
+    highlight_->captureCopy();
+    highlight_->start(text);
+    ASSERT_TRUE(vd::waitUntil([&] { return state().value("done").toBool(); }, 10000));
+    expectEveryWordFound(text, 1);
+    // The word highlighted is the second "same", in the selected paragraph.
+    EXPECT_EQ(highlightWord(4, 4), QStringLiteral("same"));
+    const auto topOfSame = [&](const char* id) {
+        return ask(QStringLiteral(
+                       "(function(){ var t = document.getElementById('%1').firstChild;"
+                       " var at = t.data.indexOf('same'); var r = document.createRange();"
+                       " r.setStart(t, at); r.setEnd(t, at + 4);"
+                       " return r.getBoundingClientRect().top; })()")
+                       .arg(QLatin1String(id)))
+            .toDouble();
+    };
+    EXPECT_DOUBLE_EQ(state().value("top").toDouble(), topOfSame("b"));
+    EXPECT_NE(topOfSame("a"), topOfSame("b"));
+}

@@ -459,6 +459,7 @@
       done: r ? r.done : false,
       segments: r ? r.segT.length : 0,
       highlighted: r && r.shown ? r.shown.range.toString() : '',
+      top: r && r.shown ? r.shown.range.getBoundingClientRect().top : null,
       following: r ? r.following : false,
       boxes: overlay.boxes.filter(b => b.style.display !== 'none').length,
     };
