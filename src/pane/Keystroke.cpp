@@ -138,13 +138,16 @@ PaneRead readPaneText(WebBrowserEx& pane, PaneCopy what, const std::function<boo
 
     auto remaining = [&] { return int(std::max<qint64>(0, deadline.remainingTime())); };
 
-    // Sends Ctrl+C and waits until it has been processed. With nothing selected (not known for
-    // a PDF, whose viewer keeps its selection to itself) the copy leaves the clipboard alone,
-    // so the wait ends with a round trip to the page rather than at the time limit.
     // A viewer's selection of the whole document (the engine may not report it).
     bool viewerWhole = false;
+    // Sends Ctrl+C and waits until it has been processed. With nothing selected (not known for
+    // a PDF in the engine's viewer, which keeps its selection to itself) the copy leaves the
+    // clipboard alone, so the wait ends with a round trip to the page rather than at the time
+    // limit. A viewer of ours reports its selection itself, a large one included.
     auto copy = [&](int limitMs) {
-        if (!pdf && page && !page->hasSelection() && !viewerWhole) {
+        const bool selection = (page && page->hasSelection()) || viewerWhole ||
+                               (panePage && panePage->viewerHasSelection());
+        if (!pdf && page && !selection) {
             sendKeystrokeAndWait(
                 &pane, Qt::Key_C, Qt::ControlModifier, [] { return true; }, 0);
             if (stop() || !page)

@@ -71,6 +71,7 @@ PanePage::PanePage(QWebEngineProfile* profile, DocumentSchemeHandler* handler, Q
             DocumentSchemeHandler::isViewerPage(url) ? ViewerState::Loading : ViewerState::None;
         viewerTextComplete_ = false;
         viewerHasText_ = true;
+        viewerHasSelection_ = false;
         emit viewerChanged();
     });
 }
@@ -176,6 +177,7 @@ void PanePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QSt
             {QStringLiteral("failed"), ViewerState::Failed}};
         const QString what = message.mid(16);
         if (what.startsWith(QLatin1String("selection "))) {
+            viewerHasSelection_ = what != QLatin1String("selection none");
             emit viewerSelectionChanged(what == QLatin1String("selection whole"));
             return;
         }

@@ -65,6 +65,8 @@ public:
     bool viewerTextComplete() const { return viewerTextComplete_; }
     // False once the viewer shown has found that its document has no text (pictures only).
     bool viewerHasText() const { return viewerHasText_; }
+    // True while the viewer shown reports a selection (the engine does not report a large one).
+    bool viewerHasSelection() const { return viewerHasSelection_; }
 
 signals:
     // The viewer page shown reported a new state, or its text complete.
@@ -96,6 +98,7 @@ private:
     ViewerState viewerState_ = ViewerState::None;
     bool viewerTextComplete_ = false;
     bool viewerHasText_ = true;
+    bool viewerHasSelection_ = false;
 };
 
 } // namespace vd::pane

@@ -311,3 +311,28 @@ TEST_F(ViewerTest, APdfZoomsAndItsTextIsFound) {
     ASSERT_TRUE(vd::waitUntil([&] { return *found >= 0; }, 5000));
     EXPECT_EQ(*found, 1);
 }
+
+// A large selection in a viewer (most of a long Word document) is copied whole, like a small one,
+// and as the user selected it: it is not taken for the whole document.
+TEST_F(ViewerTest, ALargeSelectionIsCopiedWhole) {
+    QStringList paragraphs;
+    for (int i = 1; i <= 4000; ++i)
+        paragraphs
+            << QStringLiteral("Paragraph %1 of a long letter, with enough words in it.").arg(i);
+    ASSERT_EQ(
+        open(QStringLiteral("long.docx"), vdtest::makeDocx(QStringLiteral("Long"), paragraphs)),
+        PanePage::ViewerState::Ready);
+    // From the second paragraph to the end, as a user's drag and Shift+End would select it.
+    ask(QStringLiteral("(function(){ var ps = document.querySelectorAll('.viewer-document p');"
+                       " var r = document.createRange(); r.setStartBefore(ps[1]);"
+                       " r.setEndAfter(ps[ps.length - 1]);"
+                       " var s = getSelection(); s.removeAllRanges(); s.addRange(r); })()"));
+    ASSERT_TRUE(vd::waitUntil([&] { return page()->viewerHasSelection(); }, 5000));
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(copyPaneText(*pane_, PaneCopy::Selection, 20000));
+    const QString text = QApplication::clipboard()->text().trimmed();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Paragraph 2 of a long letter")));
+    EXPECT_TRUE(
+        text.endsWith(QStringLiteral("Paragraph 4000 of a long letter, with enough words in it.")));
+    EXPECT_EQ(words(text).size(), 3999 * 11);
+}

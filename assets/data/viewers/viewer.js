@@ -48,10 +48,12 @@ window.Viewer = (function () {
     return !!(range && first && last && range.comparePoint(first, 0) === 0 &&
               range.comparePoint(last, last.length) === 0);
   }
+  // Reports whether the selection takes the whole document, a part of it, or nothing.
   document.addEventListener('selectionchange', () => {
     const selection = document.getSelection();
-    const whole = selectsWhole(selection.rangeCount ? selection.getRangeAt(0) : null);
-    console.info('varedida-viewer selection ' + (whole ? 'whole' : 'part'));
+    const range = selection.rangeCount ? selection.getRangeAt(0) : null;
+    const what = !range || range.collapsed ? 'none' : selectsWhole(range) ? 'whole' : 'part';
+    console.info('varedida-viewer selection ' + what);
   });
 
   function setState(state) {
