@@ -39,29 +39,7 @@ bool DocumentSchemeHandler::isInternal(const QUrl& url) {
     return url.scheme() == QLatin1String(kScheme);
 }
 
-bool DocumentSchemeHandler::isSourceTextFile(const QUrl& url) {
-    return url.isLocalFile() && url.path().endsWith(QLatin1String(".xml"), Qt::CaseInsensitive);
-}
-
-bool DocumentSchemeHandler::isMarkdownFile(const QUrl& url) {
-    if (!url.isLocalFile())
-        return false;
-    const QString path = url.path();
-    for (const char* suffix : {".md", ".markdown", ".mkd", ".mdown"})
-        if (path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
-            return true;
-    return false;
-}
-
 namespace {
-
-// The viewers of ours, by the file name's ending.
-struct ViewerSuffix {
-    const char* suffix;
-    const char* viewer;
-};
-constexpr ViewerSuffix kViewerSuffixes[] = {
-    {".pdf", "pdf"}, {".docx", "docx"}, {".epub", "epub"}, {".rtf", "rtf"}};
 
 const QRegularExpression& viewerPagePath() {
     static const QRegularExpression path(QStringLiteral("^/(pdf|docx|epub|rtf)/[0-9]+$"));
@@ -70,14 +48,36 @@ const QRegularExpression& viewerPagePath() {
 
 } // namespace
 
-QString DocumentSchemeHandler::viewerFor(const QUrl& url) {
+const DocumentSchemeHandler::Handled* DocumentSchemeHandler::handledAs(const QUrl& url) {
+    static const Handled table[] = {
+        {".xml", Kind::Source, ""},        {".md", Kind::Markdown, ""},
+        {".markdown", Kind::Markdown, ""}, {".mkd", Kind::Markdown, ""},
+        {".mdown", Kind::Markdown, ""},    {".pdf", Kind::Viewer, "pdf"},
+        {".docx", Kind::Viewer, "docx"},   {".epub", Kind::Viewer, "epub"},
+        {".rtf", Kind::Viewer, "rtf"},
+    };
     if (!url.isLocalFile())
-        return {};
+        return nullptr;
     const QString path = url.path();
-    for (const ViewerSuffix& v : kViewerSuffixes)
-        if (path.endsWith(QLatin1String(v.suffix), Qt::CaseInsensitive))
-            return QLatin1String(v.viewer);
-    return {};
+    for (const Handled& h : table)
+        if (path.endsWith(QLatin1String(h.suffix), Qt::CaseInsensitive))
+            return &h;
+    return nullptr;
+}
+
+bool DocumentSchemeHandler::isSourceTextFile(const QUrl& url) {
+    const Handled* h = handledAs(url);
+    return h && h->kind == Kind::Source;
+}
+
+bool DocumentSchemeHandler::isMarkdownFile(const QUrl& url) {
+    const Handled* h = handledAs(url);
+    return h && h->kind == Kind::Markdown;
+}
+
+QString DocumentSchemeHandler::viewerFor(const QUrl& url) {
+    const Handled* h = handledAs(url);
+    return h ? QLatin1String(h->viewer) : QString();
 }
 
 bool DocumentSchemeHandler::isViewerPage(const QUrl& url) {
@@ -85,14 +85,14 @@ bool DocumentSchemeHandler::isViewerPage(const QUrl& url) {
 }
 
 bool DocumentSchemeHandler::isHandledFile(const QUrl& url) {
-    return isSourceTextFile(url) || isMarkdownFile(url) || !viewerFor(url).isEmpty();
+    return handledAs(url) != nullptr;
 }
 
 QUrl DocumentSchemeHandler::handledUrlFor(const QUrl& fileUrl) {
-    const QString viewer = viewerFor(fileUrl);
-    if (!viewer.isEmpty())
-        return urlFor(Kind::Viewer, fileUrl, viewer);
-    return urlFor(isMarkdownFile(fileUrl) ? Kind::Markdown : Kind::Source, fileUrl, QString());
+    const Handled* h = handledAs(fileUrl);
+    if (!h)
+        return fileUrl;
+    return urlFor(h->kind, fileUrl, QLatin1String(h->viewer));
 }
 
 QUrl DocumentSchemeHandler::urlFor(Kind kind, const QUrl& url, const QString& mimeType) {

@@ -74,6 +74,14 @@ public:
 
 private:
     enum class Kind { Source, Markdown, Viewer, Unshown };
+    // How a local file is shown through a page of this scheme, by its name's ending: as source
+    // text, rendered Markdown, or in a viewer of ours (named); null for other files.
+    struct Handled {
+        const char* suffix;
+        Kind kind;
+        const char* viewer;
+    };
+    static const Handled* handledAs(const QUrl& url);
     struct Entry {
         Kind kind;
         QUrl url;

@@ -166,10 +166,10 @@ bool PanePage::replaceRenderer(std::function<void()> then) {
 void PanePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
                                         const QString& sourceID) {
     // A viewer of ours reports its state from its own scripts, the only ones its page runs.
-    if (DocumentSchemeHandler::isViewerPage(url()) &&
+    if (message.startsWith(QLatin1String("varedida-viewer ")) &&
         sourceID.startsWith(QLatin1String(DocumentSchemeHandler::kScheme) +
                             QLatin1String(":/viewer/")) &&
-        message.startsWith(QLatin1String("varedida-viewer "))) {
+        DocumentSchemeHandler::isViewerPage(url())) {
         static const QHash<QString, ViewerState> states = {
             {QStringLiteral("loading"), ViewerState::Loading},
             {QStringLiteral("password"), ViewerState::Password},
