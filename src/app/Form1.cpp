@@ -395,6 +395,16 @@ QStringList nameFilters(const QString& filter) {
 }
 } // namespace
 
+namespace {
+// The title of the box that says a document could not be opened.
+const QString kOpenErrorTitle = QStringLiteral("kk Error");
+} // namespace
+
+SpeechError Form1::missingFile(const QString& path) const {
+    return SpeechError(speech::platform::errors::kFileNotFound,
+                       tr("The file %1 does not exist").arg(path));
+}
+
 void Form1::openbtn_Click() {
     if (commandsBlocked())
         return;
@@ -413,11 +423,10 @@ void Form1::openbtn_Click() {
         if (file.isEmpty())
             return;
         if (!QFileInfo(file).isFile())
-            throw SpeechError(speech::platform::errors::kFileNotFound,
-                              tr("The file %1 does not exist").arg(file));
+            throw missingFile(file);
         wb_->Navigate(QUrl::fromLocalFile(file).toString());
     } catch (const SpeechError& e) {
-        showMessage(QStringLiteral("kk Error"), errorText(e.description(), e.number()), this);
+        showMessage(kOpenErrorTitle, errorText(e.description(), e.number()), this);
     }
 }
 
@@ -427,10 +436,8 @@ void Form1::setStartDocument(const QString& pathOrUrl) {
     if (!QFileInfo(path).isFile()) {
         // After the window shows, like any message of the running program.
         QTimer::singleShot(0, this, [this, path] {
-            showMessage(QStringLiteral("kk Error"),
-                        errorText(tr("The file %1 does not exist").arg(path),
-                                  speech::platform::errors::kFileNotFound),
-                        this);
+            const SpeechError e = missingFile(path);
+            showMessage(kOpenErrorTitle, errorText(e.description(), e.number()), this);
         });
         return;
     }
@@ -468,8 +475,7 @@ speech::ReadingView::Result Form1::copyFromDocument(Copy what,
         what == Copy::WholeDocument ? pane::PaneCopy::WholeDocument : pane::PaneCopy::Selection,
         cancelled);
     // The pane's text is spoken next: its words can be followed in the document.
-    paneCopied_ = read == pane::PaneRead::Copied && !wb_->showsNoText();
-    if (paneCopied_)
+    if (read == pane::PaneRead::Copied && !wb_->showsNoText())
         spokenWord_->captureCopy();
     switch (read) {
     case pane::PaneRead::Copied:
@@ -672,14 +678,10 @@ void Form1::setVolumeValue(int value) {
 
 void Form1::setMainText(const QString& text) {
     mainTxtBox_->setText(text);
-    spokenFromPane_ = 0;
-    if (std::exchange(paneCopied_, false)) {
-        spokenFromPane_ = mainTxtBox_->changes();
-        streamsBefore_ = playback_ ? playback_->lastStream() : 0;
-        spokenWord_->start(text);
-    } else {
-        spokenWord_->stop();
-    }
+    // Followed in the document when the text is the pane's copy just taken.
+    spokenWord_->start(text);
+    spokenFromPane_ = spokenWord_->active() ? mainTxtBox_->changes() : 0;
+    streamsBefore_ = playback_ ? playback_->lastStream() : 0;
 }
 
 void Form1::wordSpoken(int stream, int start, int length) {

@@ -188,6 +188,8 @@ private:
     // While a read waits on the pane, or after the unload, commands other than stop and exit
     // do nothing.
     bool commandsBlocked() const;
+    // The error of a document to open that is not there.
+    speech::platform::SpeechError missingFile(const QString& path) const;
 
     VoiceFactory createVoice_;
     std::unique_ptr<speech::platform::ISpeechVoice> voice_;
@@ -216,7 +218,6 @@ private:
     // The spoken word's highlight in the pane: the text box's change count while it holds the
     // pane's copied text (0: it does not), and the last stream queued before that text's.
     std::unique_ptr<pane::SpokenWordHighlight> spokenWord_;
-    bool paneCopied_ = false;
     quint64 spokenFromPane_ = 0;
     int streamsBefore_ = 0;
     browser::FolderTreeWidget* treeView1_ = nullptr;

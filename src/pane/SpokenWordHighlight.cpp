@@ -93,8 +93,11 @@ void SpokenWordHighlight::captureCopy() {
 }
 
 void SpokenWordHighlight::start(const QString& spokenText) {
-    if (!captured_)
+    // Another text than the pane's copy just taken: the reading before it ends.
+    if (!captured_) {
+        stop();
         return;
+    }
     captured_ = false;
     active_ = true;
     // After the speak command has returned: the map does not hold up the first word's sound.

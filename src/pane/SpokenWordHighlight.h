@@ -31,7 +31,8 @@ public:
 
     // The pane's text or selection has just been copied.
     void captureCopy();
-    // The copied text is being spoken. Does nothing unless a copy was captured.
+    // The copied text is being spoken. Without a copy captured since the last start, the text
+    // is not the pane's: the reading before ends and no other begins.
     void start(const QString& spokenText);
     // Highlights the characters [start, start + length) of the spoken text (UTF-16 offsets).
     void word(int start, int length);
