@@ -13,7 +13,9 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QVariant>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -103,6 +105,19 @@ protected:
     }
 
     static QString fileUrl(const QString& path) { return QUrl::fromLocalFile(path).toString(); }
+
+    // Runs `script` in the pane's own script world of the page shown and returns its answer.
+    QVariant ask(const QString& script) {
+        auto answer = std::make_shared<QVariant>();
+        auto done = std::make_shared<bool>(false);
+        pane_->Document()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                                         [answer, done](const QVariant& v) {
+                                             *answer = v;
+                                             *done = true;
+                                         });
+        EXPECT_TRUE(vd::waitUntil([&] { return *done; }, 5000)) << script.toStdString();
+        return *answer;
+    }
 
     QStringList addressList() const {
         QStringList items;

@@ -46,18 +46,6 @@ protected:
         return QJsonDocument::fromJson(answer->toUtf8()).object();
     }
 
-    QVariant ask(const QString& script) {
-        auto answer = std::make_shared<QVariant>();
-        auto done = std::make_shared<bool>(false);
-        pane_->Document()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                                         [answer, done](const QVariant& v) {
-                                             *answer = v;
-                                             *done = true;
-                                         });
-        EXPECT_TRUE(vd::waitUntil([&] { return *done; }, 5000)) << script.toStdString();
-        return *answer;
-    }
-
     // Opens `path`, copies the whole document as "play the whole material" does and starts a
     // reading of the copied text; returns that text once the map is built.
     QString readWhole(const QString& path) {

@@ -39,19 +39,6 @@ protected:
         return page()->viewerState();
     }
 
-    // Runs `script` in the pane's own script world and returns its answer.
-    QVariant ask(const QString& script) {
-        auto answer = std::make_shared<QVariant>();
-        auto done = std::make_shared<bool>(false);
-        page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                              [answer, done](const QVariant& v) {
-                                  *answer = v;
-                                  *done = true;
-                              });
-        EXPECT_TRUE(vd::waitUntil([&] { return *done; }, 5000)) << script.toStdString();
-        return *answer;
-    }
-
     // The viewer's message to the user (empty when it shows none).
     QString message() {
         return ask(QStringLiteral("(function(){ var m = document.querySelector('.viewer-message');"

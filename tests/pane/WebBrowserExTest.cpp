@@ -1120,15 +1120,6 @@ TEST_F(PaneTest, MarkdownIsShownRenderedAndKeptToItself) {
     EXPECT_EQ(pane_->LocationTitle(), QStringLiteral("notes.md"));
 
     // The page in the program's own script world: what it shows, and the local picture loaded.
-    QWebEnginePage* page = pane_->Document();
-    auto answer = std::make_shared<QVariant>();
-    const auto ask = [&](const QString& script) {
-        *answer = QVariant();
-        page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                            [answer](const QVariant& v) { *answer = v; });
-        EXPECT_TRUE(vd::waitUntil([&] { return answer->isValid(); }, 5000)) << script.toStdString();
-        return *answer;
-    };
     EXPECT_EQ(ask(QStringLiteral("document.querySelector('h1').innerText")).toString(),
               QStringLiteral("Notes on Ünïcode"));
     EXPECT_EQ(ask(QStringLiteral("document.querySelectorAll('li').length")).toInt(), 2);
