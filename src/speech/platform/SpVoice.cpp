@@ -65,6 +65,17 @@ QString readSpeechFile(const QString& path) {
     return QString::fromUtf8(file.readAll());
 }
 
+void checkSpeakFlags(int flags) {
+    constexpr int kKnownFlags = SVSFlagsAsync | SVSFPurgeBeforeSpeak | SVSFIsFilename | SVSFIsXML |
+                                SVSFIsNotXML | SVSFPersistXML | SVSFNLPSpeakPunc;
+    if (flags & ~kKnownFlags)
+        throw SpeechError(errors::kInvalidArgument,
+                          QStringLiteral("Unknown speak flags: %1").arg(flags));
+    if ((flags & SVSFIsXML) && (flags & SVSFIsNotXML))
+        throw SpeechError(errors::kInvalidArgument,
+                          QStringLiteral("The text cannot be both markup and not markup"));
+}
+
 } // namespace
 
 std::vector<ObjectTokenPtr> installedVoices(const VoiceOptions& options) {
@@ -218,44 +229,23 @@ void SpVoice::SetAudioOutputStream(const SpAudioStreamPtr& stream) {
 
 int SpVoice::Speak(const QString& text, int flags) {
     Q_ASSERT(QThread::currentThread() == thread());
-    constexpr int kKnownFlags = SVSFlagsAsync | SVSFPurgeBeforeSpeak | SVSFIsFilename | SVSFIsXML |
-                                SVSFIsNotXML | SVSFPersistXML | SVSFNLPSpeakPunc;
-    if (flags & ~kKnownFlags)
-        throw SpeechError(errors::kInvalidArgument,
-                          QStringLiteral("Unknown speak flags: %1").arg(flags));
-    if ((flags & SVSFIsXML) && (flags & SVSFIsNotXML))
-        throw SpeechError(errors::kInvalidArgument,
-                          QStringLiteral("The text cannot be both markup and not markup"));
+    checkSpeakFlags(flags);
     if (flags & SVSFPurgeBeforeSpeak)
         purge();
     // An empty text with the purge flag only stops (no stream, no events).
     if (text.isEmpty() && (flags & SVSFPurgeBeforeSpeak))
         return 0;
 
-    const QString content = (flags & SVSFIsFilename) ? readSpeechFile(text) : text;
-    const bool markup = (flags & SVSFIsXML)      ? true
-                        : (flags & SVSFIsNotXML) ? false
-                                                 : startsWithTag(content);
+    detail::SynthJob job = prepareJob(text, flags);
     const AudioDevice device = resolveDevice(output_);
 
     const int stream = ++lastStream_;
     queue_->setLimit(qint64(kQueueSeconds) * outputFormat(appliedType_).bytesPerSecond());
     playout_->addStream(stream, device, appliedType_);
 
-    detail::SynthJob job;
     job.stream = stream;
     job.out = queue_;
-    job.catalog = catalog_;
-    job.text = content;
-    job.markup = markup;
-    job.persistMarkup = flags & SVSFPersistXML;
-    job.speakPunctuation = flags & SVSFNLPSpeakPunc;
-    job.voice = voice_;
-    job.rate = rate_;
-    job.volume = volume_;
-    job.format = outputFormat(appliedType_);
-    job.persisted = persisted_;
-    qCDebug(lcSpeechPlatform) << "stream" << stream << "queued:" << content.size()
+    qCDebug(lcSpeechPlatform) << "stream" << stream << "queued:" << job.text.size()
                               << "characters on" << device.id;
     detail::SynthWorker::instance().submit(std::move(job));
 
@@ -270,6 +260,24 @@ int SpVoice::Speak(const QString& text, int flags) {
         std::erase_if(syncWaits_, [&](const SyncWait& w) { return w.loop == &loop; });
     }
     return stream;
+}
+
+detail::SynthJob SpVoice::prepareJob(const QString& text, int flags) const {
+    checkSpeakFlags(flags);
+    detail::SynthJob job;
+    job.text = (flags & SVSFIsFilename) ? readSpeechFile(text) : text;
+    job.markup = (flags & SVSFIsXML)      ? true
+                 : (flags & SVSFIsNotXML) ? false
+                                          : startsWithTag(job.text);
+    job.catalog = catalog_;
+    job.persistMarkup = flags & SVSFPersistXML;
+    job.speakPunctuation = flags & SVSFNLPSpeakPunc;
+    job.voice = voice_;
+    job.rate = rate_;
+    job.volume = volume_;
+    job.format = outputFormat(appliedType_);
+    job.persisted = persisted_;
+    return job;
 }
 
 void SpVoice::Pause() {

@@ -39,6 +39,7 @@ class AudioQueue;
 class VoiceCatalog;
 struct AudioDevice;
 struct MarkupState;
+struct SynthJob;
 } // namespace detail
 
 // Which engines a voice may use.
@@ -105,6 +106,10 @@ signals:
     void FirstAudioAccepted(int streamNumber);
 
 private:
+    friend class SpeechToFile;
+    // A synthesis job for Speak's text and flags with the voice's current settings, without
+    // its stream and queue. Throws SpeechError for bad flags or a file that cannot be read.
+    detail::SynthJob prepareJob(const QString& text, int flags) const;
     detail::AudioDevice resolveDevice(const ObjectTokenPtr& output) const;
     void purge();
     void endSyncWaits();

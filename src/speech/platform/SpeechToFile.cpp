@@ -1,0 +1,239 @@
+#include "speech/platform/SpeechToFile.h"
+
+#include "speech/platform/SpVoice.h"
+#include "speech/platform/SpeechLog.h"
+#include "speech/platform/SynthQueue.h"
+#include "speech/platform/SynthWorker.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <QSaveFile>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace vd::speech::platform {
+
+namespace {
+
+// Audio the synthesis thread may run ahead of the writer (bytes of 16-bit samples).
+constexpr qint64 kQueueBytes = qint64(1) << 20;
+constexpr qint64 kProgressEveryMs = 100;
+
+} // namespace
+
+// One write: the queue from the synthesis thread, the files, and the thread that writes them.
+struct SpeechToFile::Job {
+    std::shared_ptr<detail::AudioQueue> queue = std::make_shared<detail::AudioQueue>(kQueueBytes);
+    QString text;
+    bool markup = false;
+    AudioFileWriter audio;
+    struct Subtitles {
+        SubtitleFormat format;
+        std::unique_ptr<QSaveFile> file;
+    };
+    std::vector<Subtitles> subtitles;
+    std::thread thread;
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool ready = false; // the queue has items since the writer last found it empty
+    bool stop = false;
+
+    // Results, handed over when the thread is done.
+    std::vector<TimedWord> words;
+    qint64 durationUSecs = 0;
+    QString error;
+
+    void discard() {
+        audio.discard();
+        for (Subtitles& s : subtitles) {
+            s.file->cancelWriting();
+            s.file->commit(); // removes the temporary file
+        }
+    }
+    Outcome writeSubtitles(qint64 totalUSecs) {
+        for (Subtitles& s : subtitles) {
+            const QByteArray bytes =
+                platform::subtitles(s.format, text, markup, words, totalUSecs).toUtf8();
+            if (s.file->write(bytes) != bytes.size() || !s.file->commit()) {
+                error =
+                    QStringLiteral("Writing the file \"%1\" failed: %2")
+                        .arg(QDir::toNativeSeparators(s.file->fileName()), s.file->errorString());
+                return Outcome::Failed;
+            }
+        }
+        return Outcome::Written;
+    }
+};
+
+SpeechToFile::SpeechToFile(QObject* parent) : QObject(parent) {
+    qRegisterMetaType<vd::speech::platform::SpeechToFile::Outcome>();
+}
+
+SpeechToFile::~SpeechToFile() {
+    if (job_) {
+        cancel();
+        if (job_->thread.joinable())
+            job_->thread.join();
+    }
+}
+
+void SpeechToFile::start(const SpVoice& voice, const QString& text, int flags,
+                         const SpeechFileTarget& target) {
+    if (running_) {
+        // The old write's report, still on its way, is dropped: it is for another job.
+        cancel();
+        if (job_->thread.joinable())
+            job_->thread.join();
+        running_ = false;
+    }
+    const std::optional<AudioFileFormat> format =
+        target.format ? target.format : audioFileFormatFor(target.audioPath);
+    if (!format)
+        throw SpeechError(
+            errors::kUnsupportedFormat,
+            QStringLiteral("\"%1\" is not a type of audio file that can be written: use a name "
+                           "ending in .mp3, .ogg, .opus, .flac or .wav")
+                .arg(QDir::toNativeSeparators(target.audioPath)));
+    detail::SynthJob synth = voice.prepareJob(text, flags);
+
+    auto job = std::make_shared<Job>();
+    job->text = synth.text;
+    job->markup = synth.markup;
+    for (const SpeechFileTarget::Subtitles& s : target.subtitles) {
+        const std::optional<SubtitleFormat> kind = s.format ? s.format : subtitleFormatFor(s.path);
+        if (!kind)
+            throw SpeechError(errors::kUnsupportedFormat,
+                              QStringLiteral("\"%1\" is not a type of subtitle file that can be "
+                                             "written: use a name ending in .srt or .lrc")
+                                  .arg(QDir::toNativeSeparators(s.path)));
+        auto file = std::make_unique<QSaveFile>(s.path);
+        if (!file->open(QIODevice::WriteOnly))
+            throw SpeechError(errors::kAccessDenied,
+                              QStringLiteral("Cannot write the file \"%1\": %2")
+                                  .arg(QDir::toNativeSeparators(s.path), file->errorString()));
+        job->subtitles.push_back({*kind, std::move(file)});
+    }
+    const int rate = audioFileSampleRate(*format);
+    if (!job->audio.open(target.audioPath, *format, rate)) {
+        job->discard();
+        throw SpeechError(errors::kAccessDenied, job->audio.errorString());
+    }
+
+    synth.stream = 1;
+    synth.out = job->queue;
+    synth.format = {rate, 16, 1};
+    // Markup kept from one stream to the next belongs to the voice's own speech.
+    synth.persistMarkup = false;
+    synth.persisted = nullptr;
+    job->queue->setNotifier([j = job.get()] {
+        std::lock_guard lock(j->mutex);
+        j->ready = true;
+        j->wake.notify_one();
+    });
+
+    job_ = job;
+    running_ = true;
+    words_.clear();
+    durationUSecs_ = 0;
+    error_.clear();
+    const qint64 total = job->text.size();
+    const quint64 generation = ++generation_;
+    job->thread = std::thread([this, j = job.get(), generation, total, rate] {
+        QElapsedTimer sinceProgress;
+        sinceProgress.start();
+        Outcome outcome = Outcome::Cancelled;
+        detail::QueueItem item;
+        for (;;) {
+            if (!j->queue->pop(item)) {
+                std::unique_lock lock(j->mutex);
+                j->wake.wait(lock, [j] { return j->ready || j->stop; });
+                if (j->stop)
+                    break;
+                j->ready = false;
+                continue;
+            }
+            using Kind = detail::QueueItem::Kind;
+            if (item.kind == Kind::Audio) {
+                if (!j->audio.write(reinterpret_cast<const int16_t*>(item.pcm.constData()),
+                                    item.pcm.size() / 2)) {
+                    j->error = j->audio.errorString();
+                    outcome = Outcome::Failed;
+                    break;
+                }
+            } else if (item.kind == Kind::Word) {
+                j->words.push_back(
+                    {j->audio.framesWritten() * 1000000 / rate, item.position, item.length});
+                if (sinceProgress.elapsed() >= kProgressEveryMs) {
+                    sinceProgress.restart();
+                    const qint64 done = item.position + item.length;
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, generation, done, total] {
+                            if (generation_ == generation)
+                                emit progress(done, total);
+                        },
+                        Qt::QueuedConnection);
+                }
+            } else if (item.kind == Kind::Error) {
+                j->error = item.mark;
+                outcome = Outcome::Failed;
+                break;
+            } else if (item.kind == Kind::End) {
+                j->durationUSecs = j->audio.framesWritten() * 1000000 / rate;
+                if (!j->audio.commit()) {
+                    j->error = j->audio.errorString();
+                    outcome = Outcome::Failed;
+                } else {
+                    outcome = j->writeSubtitles(j->durationUSecs);
+                }
+                break;
+            }
+        }
+        // The synthesis stops at once when the write does not go on.
+        j->queue->close();
+        if (outcome != Outcome::Written)
+            j->discard();
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, outcome] {
+                if (generation_ == generation)
+                    finish(outcome);
+            },
+            Qt::QueuedConnection);
+    });
+    qCDebug(lcSpeechPlatform) << "writing" << job->text.size() << "characters to"
+                              << target.audioPath;
+    detail::SynthWorker::instance().submit(std::move(synth));
+}
+
+void SpeechToFile::cancel() {
+    if (!job_)
+        return;
+    {
+        std::lock_guard lock(job_->mutex);
+        job_->stop = true;
+    }
+    job_->wake.notify_one();
+    job_->queue->close();
+}
+
+void SpeechToFile::finish(Outcome outcome) {
+    if (!running_)
+        return;
+    if (job_->thread.joinable())
+        job_->thread.join();
+    running_ = false;
+    words_ = std::move(job_->words);
+    durationUSecs_ = job_->durationUSecs;
+    error_ = job_->error;
+    const qint64 total = job_->text.size();
+    job_.reset();
+    if (outcome == Outcome::Written)
+        emit progress(total, total);
+    emit finished(outcome);
+}
+
+} // namespace vd::speech::platform
