@@ -308,6 +308,7 @@ void AudioPlayout::pump() {
         StreamRecord& record = streams_[item.stream];
         if (!record.firstAudio) {
             record.firstAudio = true;
+            qCDebug(lcSpeechPlatform) << "the sink took the first audio of stream" << item.stream;
             emit firstAudioAccepted(item.stream);
         }
         written_ += accepted;

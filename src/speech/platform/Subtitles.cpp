@@ -53,7 +53,8 @@ QString readable(QString s, bool markup) {
 }
 
 // The punctuation that follows a word up to the next space (closing quotes, commas, a full
-// stop), which belongs with it on screen; markup tags on the way are passed over.
+// stop), which belongs with it on screen; markup tags on the way are passed over. An opening
+// bracket starts what comes next.
 int trailingEnd(const QString& text, bool markup, int from, int limit) {
     int i = from;
     int end = from;
@@ -65,6 +66,8 @@ int trailingEnd(const QString& text, bool markup, int from, int limit) {
             i = static_cast<int>(close) + 1;
             continue;
         }
+        if (text[i].category() == QChar::Punctuation_Open || text[i] == QLatin1Char('<'))
+            break;
         end = ++i;
     }
     return end;
@@ -95,25 +98,27 @@ std::vector<SubtitleLine> subtitleLines(const QString& text, bool markup,
     const int size = static_cast<int>(text.size());
     std::vector<SubtitleLine> lines;
     size_t first = 0;
+    int lineStart = 0; // where the text of the next line starts (what the last one left)
     for (size_t i = 0; i < words.size(); ++i) {
         const TimedWord& w = words[i];
-        const int end = std::clamp(w.position + w.length, 0, size);
+        const int end = std::clamp(w.position + w.length, lineStart, size);
         const int next = i + 1 < words.size() ? std::clamp(words[i + 1].position, end, size) : size;
         QString gap = text.mid(end, next - end);
         if (markup)
             gap.remove(tag);
-        const int start = std::clamp(words[first].position, 0, end);
         const bool last = i + 1 == words.size();
         if (!last && !std::any_of(gap.cbegin(), gap.cend(), endsSentence) &&
-            end - start < kLongLine)
+            end - std::max(lineStart, words[first].position) < kLongLine)
             continue;
         SubtitleLine line;
         line.firstWord = first;
         line.lastWord = i;
         line.startUSecs = words[first].usecs;
         line.endUSecs = last ? std::max(totalUSecs, w.usecs) : words[i + 1].usecs;
-        line.text = readable(text.mid(start, trailingEnd(text, markup, end, next) - start), markup);
+        const int lineEnd = trailingEnd(text, markup, end, next);
+        line.text = readable(text.mid(lineStart, lineEnd - lineStart), markup);
         first = i + 1;
+        lineStart = lineEnd;
         if (line.text.isEmpty())
             continue;
         lines.push_back(std::move(line));
