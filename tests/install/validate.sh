@@ -27,8 +27,10 @@ for size in 16 22 24 32 48 64 128 256; do
     [ "$w" = "$size" ] && [ "$h" = "$size" ] || fail "the ${size}px icon is ${w}x${h}"
 done
 
-warnings=$(groff -man -ww -z -Tutf8 "$share/man/man1/varedida.1" 2>&1) || fail "the manual page"
-[ -z "$warnings" ] || fail "the manual page: $warnings"
+for page in varedida varedida-say; do
+    warnings=$(groff -man -ww -z -Tutf8 "$share/man/man1/$page.1" 2>&1) || fail "the manual page of $page"
+    [ -z "$warnings" ] || fail "the manual page of $page: $warnings"
+done
 
 # The installed program finds its data beside it and answers its command line.
 [ -s "$share/varedida/viewers/lib/pdfjs-dist/pdf.min.js" ] || fail "the viewers' libraries"
@@ -44,4 +46,8 @@ status2=$?
 set -e
 [ "$status" = 2 ] || fail "an unknown option exits with $status, not 2"
 [ "$status2" = 2 ] || fail "two files exit with $status2, not 2"
+# The command-line reader: installed, and it speaks into a file without a window.
+[ "$("$prefix/bin/varedida-say" --version)" = "varedida-say 3.0" ] || fail "varedida-say --version"
+"$prefix/bin/varedida-say" --text "Installed." -o "$prefix/installed.wav" || fail "varedida-say -o"
+[ -s "$prefix/installed.wav" ] || fail "varedida-say wrote no file"
 echo "install: all checks passed"
