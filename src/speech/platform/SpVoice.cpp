@@ -236,7 +236,13 @@ int SpVoice::Speak(const QString& text, int flags) {
     if (text.isEmpty() && (flags & SVSFPurgeBeforeSpeak))
         return 0;
 
-    detail::SynthJob job = prepareJob(text, flags);
+    detail::SynthJob job = detail::synthJobFor(text, flags);
+    job.catalog = catalog_;
+    job.voice = voice_;
+    job.rate = rate_;
+    job.volume = volume_;
+    job.format = outputFormat(appliedType_);
+    job.persisted = persisted_;
     const AudioDevice device = resolveDevice(output_);
 
     const int stream = ++lastStream_;
@@ -262,23 +268,21 @@ int SpVoice::Speak(const QString& text, int flags) {
     return stream;
 }
 
-detail::SynthJob SpVoice::prepareJob(const QString& text, int flags) const {
+namespace detail {
+
+SynthJob synthJobFor(const QString& text, int flags) {
     checkSpeakFlags(flags);
-    detail::SynthJob job;
+    SynthJob job;
     job.text = (flags & SVSFIsFilename) ? readSpeechFile(text) : text;
     job.markup = (flags & SVSFIsXML)      ? true
                  : (flags & SVSFIsNotXML) ? false
                                           : startsWithTag(job.text);
-    job.catalog = catalog_;
     job.persistMarkup = flags & SVSFPersistXML;
     job.speakPunctuation = flags & SVSFNLPSpeakPunc;
-    job.voice = voice_;
-    job.rate = rate_;
-    job.volume = volume_;
-    job.format = outputFormat(appliedType_);
-    job.persisted = persisted_;
     return job;
 }
+
+} // namespace detail
 
 void SpVoice::Pause() {
     playout_->pause();

@@ -39,7 +39,6 @@ class AudioQueue;
 class VoiceCatalog;
 struct AudioDevice;
 struct MarkupState;
-struct SynthJob;
 } // namespace detail
 
 // Which engines a voice may use.
@@ -106,10 +105,6 @@ signals:
     void FirstAudioAccepted(int streamNumber);
 
 private:
-    friend class SpeechToFile;
-    // A synthesis job for Speak's text and flags with the voice's current settings, without
-    // its stream and queue. Throws SpeechError for bad flags or a file that cannot be read.
-    detail::SynthJob prepareJob(const QString& text, int flags) const;
     detail::AudioDevice resolveDevice(const ObjectTokenPtr& output) const;
     void purge();
     void endSyncWaits();

@@ -1,6 +1,6 @@
 #include "speech/platform/SpeechToFile.h"
 
-#include "speech/platform/SpVoice.h"
+#include "speech/platform/SpeechApi.h"
 #include "speech/platform/SpeechLog.h"
 #include "speech/platform/SynthQueue.h"
 #include "speech/platform/SynthWorker.h"
@@ -80,7 +80,7 @@ SpeechToFile::~SpeechToFile() {
     }
 }
 
-void SpeechToFile::start(const SpVoice& voice, const QString& text, int flags,
+void SpeechToFile::start(const ISpeechVoice& voice, const QString& text, int flags,
                          const SpeechFileTarget& target) {
     if (running_) {
         // The old write's report, still on its way, is dropped: it is for another job.
@@ -97,7 +97,15 @@ void SpeechToFile::start(const SpVoice& voice, const QString& text, int flags,
             QStringLiteral("\"%1\" is not a type of audio file that can be written: use a name "
                            "ending in .mp3, .ogg, .opus, .flac or .wav")
                 .arg(QDir::toNativeSeparators(target.audioPath)));
-    detail::SynthJob synth = voice.prepareJob(text, flags);
+    detail::SynthJob synth = detail::synthJobFor(text, flags);
+    // The voice's own tokens, so that its voice and the markup's voice changes are found.
+    const ObjectTokens tokens = voice.GetVoices();
+    auto catalog = std::make_shared<detail::VoiceCatalog>(
+        std::vector<ObjectTokenPtr>(tokens.begin(), tokens.end()));
+    synth.voice = std::max(0, catalog->indexOf(voice.Voice()));
+    synth.catalog = std::move(catalog);
+    synth.rate = voice.Rate();
+    synth.volume = voice.Volume();
 
     auto job = std::make_shared<Job>();
     job->text = synth.text;

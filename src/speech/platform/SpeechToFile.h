@@ -18,7 +18,7 @@
 
 namespace vd::speech::platform {
 
-class SpVoice;
+class ISpeechVoice;
 
 struct SpeechFileTarget {
     QString audioPath;
@@ -42,7 +42,7 @@ public:
     // Speak would with `flags` (markup, punctuation, a file name to read). Throws SpeechError
     // when the flags, the text's file, the target's file types or its folders are refused;
     // nothing is started then. One write at a time: a write under way is cancelled first.
-    void start(const SpVoice& voice, const QString& text, int flags,
+    void start(const ISpeechVoice& voice, const QString& text, int flags,
                const SpeechFileTarget& target);
     // Stops the write; finished(Cancelled) follows.
     void cancel();

@@ -42,6 +42,11 @@ struct SynthJob {
     std::shared_ptr<MarkupState> persisted;
 };
 
+// A job for Speak's text and flags (the text read from its file, markup or not, punctuation),
+// without its voice, settings, stream and queue. Throws SpeechError for bad flags or a file
+// that cannot be read.
+SynthJob synthJobFor(const QString& text, int flags);
+
 class SynthWorker {
 public:
     // The process's synthesis thread, started on first use.
