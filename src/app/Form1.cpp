@@ -41,6 +41,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
@@ -247,6 +248,9 @@ void Form1::showReadingMenu(bool isMouseOnLink, const QString&, const QString& s
                 this, &Form1::btn3_Click);
     connect(menu->addAction(QStringLiteral("Read from here")), &QAction::triggered, this,
             [this, inPane] { readFromHere(inPane); });
+    QAction* save = menu->addAction(QStringLiteral("Save the speech as an audio file…"));
+    save->setShortcut(QKeySequence::Save);
+    connect(save, &QAction::triggered, this, &Form1::saveSpeech);
     if (isMouseOnLink) {
         menu->addSeparator();
         connect(menu->addAction(QStringLiteral("Copy link")), &QAction::triggered, wb_,
@@ -316,6 +320,10 @@ void Form1::createKeyboardAccess() {
     for (auto it = named.cbegin(); it != named.cend(); ++it)
         it.key()->setAccessibleDescription(QStringLiteral("Shortcut: ") +
                                            it.value().join(QStringLiteral(", ")));
+    // Saving the speech has no button: its keys are named in the reading menu.
+    auto* save = new QShortcut(QKeySequence::Save, this);
+    save->setContext(Qt::WindowShortcut);
+    connect(save, &QShortcut::activated, this, &Form1::saveSpeech);
 }
 
 browser::cLVHeaderSortIcons& Form1::HdrIcons() const {
@@ -462,6 +470,75 @@ void Form1::btn2_Click() {
 
 void Form1::btn3_Click() {
     reading_->playSelection();
+}
+
+void Form1::saveSpeech() {
+    if (commandsBlocked() || (speechFile_ && speechFile_->isRunning()))
+        return;
+    const bool hasDocument = wb_->activated() && !wb_->showsNoText();
+    speech::SaveSpeechDialog dialog(wb_->LocationName(), hasDocument, !mainText().isEmpty(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        saveSpeechAs(dialog.choice());
+}
+
+bool Form1::saveSpeechAs(const speech::SaveSpeechDialog::Choice& choice) {
+    if (commandsBlocked() || !voice_ || (speechFile_ && speechFile_->isRunning()))
+        return false;
+    const QString saveError = tr("Save Error");
+    using Source = speech::SaveSpeechDialog::Source;
+    // The text play would speak, with the flags it would speak it with.
+    namespace sp = speech::platform;
+    int flags = playback_->SpeakFlags() & ~(sp::SVSFlagsAsync | sp::SVSFPurgeBeforeSpeak);
+    QString text;
+    if (choice.source == Source::Document) {
+        const std::optional<QString> copied = reading_->copyWholeDocument();
+        if (!copied)
+            return false; // cancelled, or the user has been told why
+        text = *copied;
+        flags &= ~sp::SVSFIsFilename; // the document's text is never a file name
+    } else {
+        text = mainText();
+    }
+    if (text.trimmed().isEmpty()) {
+        showMessage(saveError, tr("There is no text to save as speech."), this);
+        return false;
+    }
+    // The voice's synthesis serves one text at a time: the reading stops for the save.
+    stopbtn_Click();
+
+    speech::platform::SpeechFileTarget target{choice.audioPath, choice.format, {}};
+    if (choice.subtitles)
+        target.subtitles.push_back({choice.subtitlePath, choice.subtitles});
+    speechFile_ = std::make_unique<speech::platform::SpeechToFile>();
+    try {
+        speechFile_->start(*voice_, text, flags, target);
+    } catch (const SpeechError& e) {
+        showMessage(saveError, errorText(e.description(), e.number()), this);
+        return false;
+    }
+    const QString name = QFileInfo(choice.audioPath).fileName();
+    auto* progress =
+        new QProgressDialog(tr("Saving the speech to %1…").arg(name), tr("Cancel"), 0, 1000, this);
+    progress->setObjectName(QStringLiteral("saveProgress"));
+    progress->setWindowTitle(tr("Save the Speech"));
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setMinimumDuration(500);
+    progress->setAttribute(Qt::WA_DeleteOnClose);
+    saveProgress_ = progress;
+    using S = speech::platform::SpeechToFile;
+    connect(progress, &QProgressDialog::canceled, speechFile_.get(), &S::cancel);
+    connect(speechFile_.get(), &S::progress, progress, [progress](qint64 done, qint64 total) {
+        progress->setValue(total > 0 ? int(done * 1000 / total) : 0);
+    });
+    connect(speechFile_.get(), &S::finished, this, [this, saveError](S::Outcome outcome) {
+        if (saveProgress_)
+            saveProgress_->close();
+        if (outcome == S::Outcome::Failed)
+            showMessage(saveError, speechFile_->errorString(), this);
+    });
+    return true;
 }
 
 speech::ReadingView::Result Form1::copyFromDocument(Copy what,

@@ -5,8 +5,10 @@
 #include "skin/ResizeRegistry.h"
 #include "speech/PlaybackController.h"
 #include "speech/ReadingSources.h"
+#include "speech/SaveSpeechDialog.h"
 #include "speech/VoiceSettings.h"
 #include "speech/platform/SpeechApi.h"
+#include "speech/platform/SpeechToFile.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -16,6 +18,7 @@
 
 class QComboBox;
 class QFileDialog;
+class QProgressDialog;
 
 namespace vd::skin {
 class PictureButton;
@@ -94,6 +97,13 @@ public:
     // clipboard, then the speak command.
     void btn2_Click();
     void btn3_Click();
+    // Save the speech: the save dialog, then the speech of the chosen text goes into the
+    // chosen file in the background, with a progress dialog that can cancel it.
+    void saveSpeech();
+    // The same without the dialog: false when nothing was started (the user was told why).
+    bool saveSpeechAs(const speech::SaveSpeechDialog::Choice& choice);
+    // The speech being saved (or last saved); null before the first.
+    speech::platform::SpeechToFile* speechFile() const { return speechFile_.get(); }
 
     // The document pane and the open dialog (kept for the window's life).
     pane::WebBrowserEx* WB() const { return wb_; }
@@ -224,6 +234,8 @@ private:
     browser::FileListWidget* listView1_ = nullptr;
     std::unique_ptr<browser::FileBrowser> fileBrowser_;
     QFileDialog* comDlg_ = nullptr;
+    std::unique_ptr<speech::platform::SpeechToFile> speechFile_;
+    QPointer<QProgressDialog> saveProgress_;
     QPointer<SplashWindow> start_;
     QPointer<MonitorWindow> form3_;
     QPointer<speech::Form2> form2_;

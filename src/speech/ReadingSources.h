@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace vd::speech {
 
@@ -44,6 +45,10 @@ public:
     // holds. Play the selection: the clipboard's text after copy, unless it is the baseline.
     void playWholeDocument() { read(ReadingView::Copy::WholeDocument); }
     void playSelection() { read(ReadingView::Copy::Selection); }
+    // The whole document's text, copied as play the whole material copies it, for another
+    // use than speaking it now; none when the read was cancelled or found no text (the user
+    // has been told why).
+    std::optional<QString> copyWholeDocument() { return copy(ReadingView::Copy::WholeDocument); }
 
     // True while a read waits on the document's copy.
     bool busy() const { return reading_; }
@@ -56,6 +61,7 @@ public:
 
 private:
     void read(ReadingView::Copy what);
+    std::optional<QString> copy(ReadingView::Copy what);
 
     ReadingView* view_;
     QString baseline_;

@@ -13,16 +13,23 @@
 #include "pane/WebBrowserEx.h"
 #include "skin/PictureButton.h"
 #include "skin/tavSlider.h"
+#include "speech/SaveSpeechDialog.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -32,6 +39,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
+#include <sndfile.h>
 
 using namespace vd;
 using namespace vdtest;
@@ -330,6 +338,8 @@ namespace {
 // The reading menu on a right click in the document: "Read from here" reads from the word
 // under the pointer to the end, on a page, a text file and an XML file alike; "Read the
 // selection aloud" appears only with a selection; a link adds its own commands.
+const QString kSaveEntry = QStringLiteral("Save the speech as an audio file…");
+
 class ReadingMenu : public Reading {
 protected:
     // Where a word is shown in the pane (pixels from the pane's corner): found by its text in
@@ -407,8 +417,9 @@ TEST_F(ReadingMenu, ReadFromHereReadsFromTheWordToTheEnd) {
         ASSERT_FALSE(at.isNull()) << c.file;
         QMenu* menu = rightClick(at);
         ASSERT_NE(menu, nullptr) << c.file;
-        // Nothing selected, no link: reading from here only.
-        EXPECT_EQ(actions(menu), QStringList{QStringLiteral("Read from here")}) << c.file;
+        // Nothing selected, no link: reading from here, and saving the speech.
+        EXPECT_EQ(actions(menu), (QStringList{QStringLiteral("Read from here"), kSaveEntry}))
+            << c.file;
         app->voice->calls.clear();
         choose(menu, QStringLiteral("Read from here"));
         ASSERT_TRUE(waitUntil([&] { return !app->voice->calls.isEmpty(); }, 10000)) << c.file;
@@ -427,8 +438,8 @@ TEST_F(ReadingMenu, ASelectionAndALinkAddTheirCommands) {
     app->form->WB()->setStatusText(QStringLiteral("https://example.org/next"));
     QMenu* menu = rightClick(wordInPane(QStringLiteral("gamma")));
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(actions(menu), (QStringList{"Read the selection aloud", "Read from here", "Copy link",
-                                          "Open link"}));
+    EXPECT_EQ(actions(menu), (QStringList{"Read the selection aloud", "Read from here", kSaveEntry,
+                                          "Copy link", "Open link"}));
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
     choose(menu, QStringLiteral("Copy link"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://example.org/next"));
@@ -601,6 +612,175 @@ TEST_F(FollowAlong, StopRemovesTheHighlightAndOtherTextHighlightsNothing) {
     EXPECT_FALSE(highlight()->active());
     EXPECT_EQ(state().value("highlighted").toString(), QString());
     ASSERT_TRUE(ended.wait(30000));
+}
+
+} // namespace
+
+namespace {
+
+// Saving the speech: the text play would speak (the document, taken as play the whole material
+// takes it, or the text last read aloud) goes into an audio file with the voice's settings, in
+// the background, with subtitles; cancel and failure leave no file.
+class SaveSpeech : public ReadingMenu {
+protected:
+    using Choice = speech::SaveSpeechDialog::Choice;
+    using Outcome = speech::platform::SpeechToFile::Outcome;
+
+    // Saves and waits (bounded) for the end of the write.
+    Outcome save(const Choice& choice) {
+        if (!app->form->saveSpeechAs(choice)) {
+            ADD_FAILURE() << "nothing was saved";
+            return Outcome::Failed;
+        }
+        return waitForSave();
+    }
+    Outcome waitForSave() {
+        QSignalSpy done(app->form->speechFile(), &speech::platform::SpeechToFile::finished);
+        EXPECT_TRUE(done.wait(60000));
+        return done.isEmpty() ? Outcome::Failed : done.first().first().value<Outcome>();
+    }
+    // Fills in the save dialog once it shows, then presses Save.
+    void answerSaveDialog(const QString& file, int subtitles) {
+        QTimer::singleShot(0, [file, subtitles] {
+            ASSERT_TRUE(waitUntil(
+                [] {
+                    return qobject_cast<speech::SaveSpeechDialog*>(
+                        QApplication::activeModalWidget());
+                },
+                10000));
+            auto* dialog =
+                qobject_cast<speech::SaveSpeechDialog*>(QApplication::activeModalWidget());
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileEdit"));
+            edit->clear();
+            // Typed as a keyboard layout of the letters would type them.
+            for (const QChar c : file) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(edit, &press);
+            }
+            dialog->findChild<QComboBox*>(QStringLiteral("subtitlesBox"))
+                ->setCurrentIndex(subtitles);
+            dialog->accept();
+        });
+    }
+    QStringList filesIn(const QString& folder) const {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                                      QDir::Name);
+    }
+    static qint64 lengthUSecs(const QString& path) {
+        SF_INFO info{};
+        SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+        if (!f)
+            return -1;
+        sf_close(f);
+        return info.frames * 1000000 / info.samplerate;
+    }
+};
+
+TEST_F(SaveSpeech, CtrlSSavesTheDocumentAsPlayWouldSpeakItWithSubtitles) {
+    show(write(QStringLiteral("letter.html"),
+               "<html><head><meta charset='utf-8'><title>Letter</title></head><body>"
+               "<h1>Dear friend</h1><p>Привет из Варедиды.</p><p>Goodbye now!</p></body></html>"));
+    QTemporaryDir out;
+    // A name typed in Cyrillic, without the type's ending: it gets the chosen type's.
+    answerSaveDialog(out.filePath(QStringLiteral("письмо")), 1);
+    app->voice->calls.clear();
+    QTest::keyClick(app->form.get(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_NE(app->form->speechFile(), nullptr);
+    ASSERT_TRUE(app->form->speechFile()->isRunning());
+    ASSERT_EQ(waitForSave(), Outcome::Written)
+        << app->form->speechFile()->errorString().toStdString();
+    EXPECT_EQ(filesIn(out.path()),
+              (QStringList{QStringLiteral("письмо.mp3"), QStringLiteral("письмо.srt")}));
+    EXPECT_GT(lengthUSecs(out.filePath(QStringLiteral("письмо.mp3"))), 2000000);
+    QFile srt(out.filePath(QStringLiteral("письмо.srt")));
+    ASSERT_TRUE(srt.open(QIODevice::ReadOnly));
+    QStringList lines;
+    for (const QString& block :
+         QString::fromUtf8(srt.readAll()).split(QStringLiteral("\n\n"), Qt::SkipEmptyParts))
+        lines << block.section(QLatin1Char('\n'), 2);
+    // The text the clipboard got from select-all and copy, as play the whole material takes it.
+    EXPECT_EQ(lines,
+              (QStringList{QStringLiteral("Dear friend"), QStringLiteral("Привет из Варедиды."),
+                           QStringLiteral("Goodbye now!")}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("Dear friend\nПривет из Варедиды.\n\nGoodbye now!"));
+    // Nothing was spoken aloud.
+    EXPECT_FALSE(app->voice->calls.join(QLatin1Char(' ')).contains(QLatin1String("Speak(11)")));
+    EXPECT_TRUE(app->messages.boxes.empty());
+}
+
+TEST_F(SaveSpeech, TheTextLastReadIsSavedWithTheVoicesRateAndVolume) {
+    QTemporaryDir out;
+    app->form->setMainText(QStringLiteral("The text box holds these words, spoken at a rate."));
+    const auto saveAs = [&](const QString& name) {
+        return save({speech::SaveSpeechDialog::Source::TextBox,
+                     out.filePath(name),
+                     speech::platform::AudioFileFormat::Wav,
+                     std::nullopt,
+                     {}});
+    };
+    ASSERT_EQ(saveAs(QStringLiteral("normal.wav")), Outcome::Written);
+    app->form->setRateValue(8);
+    app->form->RateSldr()->stepTo(8);
+    ASSERT_EQ(app->form->Voice()->Rate(), 8);
+    ASSERT_EQ(saveAs(QStringLiteral("fast.wav")), Outcome::Written);
+    const qint64 normal = lengthUSecs(out.filePath(QStringLiteral("normal.wav")));
+    const qint64 fast = lengthUSecs(out.filePath(QStringLiteral("fast.wav")));
+    EXPECT_GT(normal, 1500000);
+    EXPECT_LT(fast, normal * 2 / 3);
+}
+
+TEST_F(SaveSpeech, CancelAndFailureLeaveNoFileAndTheMenuOffersTheSave) {
+    QTemporaryDir out;
+    QString longText;
+    for (int i = 0; i < 3000; ++i)
+        longText += QStringLiteral("Sentence %1 of a long text to save. ").arg(i);
+    app->form->setMainText(longText);
+    ASSERT_TRUE(app->form->saveSpeechAs(
+        {speech::SaveSpeechDialog::Source::TextBox, out.filePath(QStringLiteral("long.ogg")),
+         speech::platform::AudioFileFormat::OggVorbis, speech::platform::SubtitleFormat::Lrc,
+         out.filePath(QStringLiteral("long.lrc"))}));
+    // The progress dialog shows for a long text; its Cancel stops the write.
+    QProgressDialog* progress = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            progress = app->form->findChild<QProgressDialog*>(QStringLiteral("saveProgress"));
+            return progress && progress->isVisible();
+        },
+        10000));
+    QPushButton* cancel = progress->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_EQ(waitForSave(), Outcome::Cancelled);
+    EXPECT_TRUE(filesIn(out.path()).isEmpty());
+    EXPECT_TRUE(app->messages.boxes.empty());
+
+    // A folder nobody may write: the user is told, nothing is written.
+    app->form->setMainText(QStringLiteral("Short."));
+    EXPECT_FALSE(app->form->saveSpeechAs({speech::SaveSpeechDialog::Source::TextBox,
+                                          QStringLiteral("/proc/varedida.wav"),
+                                          speech::platform::AudioFileFormat::Wav,
+                                          std::nullopt,
+                                          {}}));
+    ASSERT_EQ(app->messages.boxes.size(), 1u);
+    EXPECT_EQ(app->messages.boxes[0].title, QStringLiteral("Save Error"));
+    EXPECT_TRUE(app->messages.boxes[0].text.contains(QLatin1String("Cannot write")));
+
+    // The reading menu's entry opens the save dialog.
+    show(write(QStringLiteral("page.html"), "<html><body><p>Some gamma words.</p></body></html>"));
+    QMenu* menu = rightClick(wordInPane(QStringLiteral("gamma")));
+    ASSERT_NE(menu, nullptr);
+    bool dialogShown = false;
+    QTimer::singleShot(0, [&] {
+        waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 10000);
+        if (auto* d = qobject_cast<speech::SaveSpeechDialog*>(QApplication::activeModalWidget())) {
+            dialogShown =
+                d->findChild<QRadioButton*>(QStringLiteral("documentSource"))->isChecked();
+            d->reject();
+        }
+    });
+    choose(menu, kSaveEntry);
+    EXPECT_TRUE(dialogShown);
 }
 
 } // namespace
