@@ -62,22 +62,48 @@ int sndfileFormat(AudioFileFormat format) {
 }
 
 // libsndfile's own file access leaves some write errors unreported (its MP3 encoder drops a
-// short write): the file is written through these calls, which keep the first error.
+// short write): the file is written through these calls, which keep the first error. Writes
+// are gathered into large blocks, as libsndfile hands over a few hundred bytes at a time.
+using Io = AudioFileWriter::Io;
+constexpr size_t kBlock = size_t(1) << 18;
+
+bool flush(Io& io) {
+    size_t done = 0;
+    while (done < io.pending.size()) {
+        const ssize_t n = ::write(io.fd, io.pending.data() + done, io.pending.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (!io.error)
+                io.error = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += size_t(n);
+    }
+    io.pending.clear();
+    return io.error == 0;
+}
 sf_count_t ioLength(void* user) {
+    auto& io = *static_cast<Io*>(user);
+    flush(io);
     struct stat st {};
-    return fstat(static_cast<AudioFileWriter::Io*>(user)->fd, &st) == 0 ? st.st_size : -1;
+    return fstat(io.fd, &st) == 0 ? st.st_size : -1;
 }
 sf_count_t ioSeek(sf_count_t offset, int whence, void* user) {
-    return lseek(static_cast<AudioFileWriter::Io*>(user)->fd, offset, whence);
+    auto& io = *static_cast<Io*>(user);
+    flush(io);
+    return lseek(io.fd, offset, whence);
 }
 sf_count_t ioTell(void* user) {
-    return lseek(static_cast<AudioFileWriter::Io*>(user)->fd, 0, SEEK_CUR);
+    auto& io = *static_cast<Io*>(user);
+    return lseek(io.fd, 0, SEEK_CUR) + sf_count_t(io.pending.size());
 }
 sf_count_t ioRead(void* data, sf_count_t count, void* user) {
-    auto* io = static_cast<AudioFileWriter::Io*>(user);
+    auto& io = *static_cast<Io*>(user);
+    flush(io);
     sf_count_t done = 0;
     while (done < count) {
-        const ssize_t n = ::read(io->fd, static_cast<char*>(data) + done, size_t(count - done));
+        const ssize_t n = ::read(io.fd, static_cast<char*>(data) + done, size_t(count - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -87,21 +113,14 @@ sf_count_t ioRead(void* data, sf_count_t count, void* user) {
     return done;
 }
 sf_count_t ioWrite(const void* data, sf_count_t count, void* user) {
-    auto* io = static_cast<AudioFileWriter::Io*>(user);
-    sf_count_t done = 0;
-    while (done < count) {
-        const ssize_t n =
-            ::write(io->fd, static_cast<const char*>(data) + done, size_t(count - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (!io->error)
-                io->error = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        done += n;
-    }
-    return done;
+    auto& io = *static_cast<Io*>(user);
+    if (io.error)
+        return 0;
+    const auto* bytes = static_cast<const char*>(data);
+    io.pending.insert(io.pending.end(), bytes, bytes + count);
+    if (io.pending.size() >= kBlock && !flush(io))
+        return 0;
+    return count;
 }
 
 } // namespace
@@ -139,6 +158,7 @@ bool AudioFileWriter::open(const QString& path, AudioFileFormat format, int samp
     // it and renames it at the end.
     io_ = std::make_unique<Io>();
     io_->fd = file_.handle();
+    io_->pending.reserve(kBlock + 4096);
     static SF_VIRTUAL_IO calls = {ioLength, ioSeek, ioRead, ioWrite, ioTell};
     sndfile_ = sf_open_virtual(&calls, SFM_WRITE, &info, io_.get());
     if (!sndfile_)
@@ -169,6 +189,7 @@ bool AudioFileWriter::commit() {
     // Closing writes what the encoder still holds and the header: it can fail too.
     const int closed = sf_close(sndfile_);
     sndfile_ = nullptr;
+    flush(*io_);
     if (io_->error)
         return fail(systemError(io_->error));
     if (closed != 0)

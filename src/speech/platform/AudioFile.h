@@ -53,10 +53,12 @@ public:
     int sampleRate() const { return rate_; }
     QString errorString() const { return error_; }
 
-    // The file access under libsndfile: the descriptor and the first error of a write.
+    // The file access under libsndfile: the descriptor, the bytes not yet written to it and
+    // the first error of a write.
     struct Io {
         int fd = -1;
         int error = 0;
+        std::vector<char> pending;
     };
 
 private:

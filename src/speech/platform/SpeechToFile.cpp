@@ -136,6 +136,8 @@ void SpeechToFile::start(const ISpeechVoice& voice, const QString& text, int fla
     // Markup kept from one stream to the next belongs to the voice's own speech.
     synth.persistMarkup = false;
     synth.persisted = nullptr;
+    // The writer wakes for blocks of audio, not for every piece the engine makes.
+    job->queue->setNotifyThreshold(kQueueBytes / 4);
     job->queue->setNotifier([j = job.get()] {
         std::lock_guard lock(j->mutex);
         j->ready = true;

@@ -10,8 +10,9 @@ bool AudioQueue::push(QueueItem item) {
         if (cancelled(item.stream))
             return false;
         bytes_ += item.pcm.size();
+        const bool ends = item.kind == QueueItem::Kind::End || item.kind == QueueItem::Kind::Error;
         items_.push_back(std::move(item));
-        if (!notified_ && notify_) {
+        if (!notified_ && notify_ && (bytes_ >= notifyThreshold_ || ends)) {
             notified_ = true;
             notify = notify_;
         }
@@ -65,6 +66,11 @@ void AudioQueue::close() {
 void AudioQueue::setNotifier(std::function<void()> notify) {
     std::lock_guard lock(mutex_);
     notify_ = std::move(notify);
+}
+
+void AudioQueue::setNotifyThreshold(qint64 bytes) {
+    std::lock_guard lock(mutex_);
+    notifyThreshold_ = bytes;
 }
 
 void AudioQueue::setLimit(qint64 limitBytes) {

@@ -49,6 +49,10 @@ public:
     // `notify` is called (from the synthesis thread) for the first item that arrives after the
     // voice's side last found the queue empty (a pop that got nothing) or purged it.
     void setNotifier(std::function<void()> notify);
+    // With a threshold, that first notification waits until the queue holds that many bytes
+    // of audio, or the end or an error of a stream (a consumer that takes audio in large
+    // blocks wakes less often).
+    void setNotifyThreshold(qint64 bytes);
     void setLimit(qint64 limitBytes);
 
 private:
@@ -58,6 +62,7 @@ private:
     qint64 bytes_ = 0;
     qint64 limit_;
     bool notified_ = false;
+    qint64 notifyThreshold_ = 0;
     std::function<void()> notify_;
     std::atomic<int> purgedUpTo_{0};
     std::atomic<bool> closed_{false};
