@@ -83,7 +83,7 @@ double firstSoundMs(const QString& say, const QString& file) {
         pending += p.readAll();
         for (const QByteArray& line : pending.split('\n'))
             if (line.contains("first audio"))
-                at = line.split(' ').first().toDouble();
+                at = line.trimmed().split(' ').first().toDouble();
     }
     p.kill();
     p.waitForFinished();
