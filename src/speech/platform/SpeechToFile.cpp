@@ -53,18 +53,32 @@ struct SpeechToFile::Job {
             s.file->commit(); // removes the temporary file
         }
     }
-    Outcome writeSubtitles(qint64 totalUSecs) {
+    // Writes the subtitles into their temporary files; they are put in place by commit().
+    bool writeSubtitles(qint64 totalUSecs) {
         for (Subtitles& s : subtitles) {
             const QByteArray bytes =
                 platform::subtitles(s.format, text, markup, words, totalUSecs).toUtf8();
-            if (s.file->write(bytes) != bytes.size() || !s.file->commit()) {
-                error =
-                    QStringLiteral("Writing the file \"%1\" failed: %2")
-                        .arg(QDir::toNativeSeparators(s.file->fileName()), s.file->errorString());
-                return Outcome::Failed;
-            }
+            if (s.file->write(bytes) != bytes.size() || !s.file->flush())
+                return failed(*s.file);
         }
-        return Outcome::Written;
+        return true;
+    }
+    // Puts the files in place, the audio first: everything has been written by now, so only
+    // the renames are left to fail.
+    bool commit() {
+        if (!audio.commit()) {
+            error = audio.errorString();
+            return false;
+        }
+        for (Subtitles& s : subtitles)
+            if (!s.file->commit())
+                return failed(*s.file);
+        return true;
+    }
+    bool failed(const QSaveFile& file) {
+        error = QStringLiteral("Writing the file \"%1\" failed: %2")
+                    .arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
+        return false;
     }
 };
 
@@ -193,12 +207,8 @@ void SpeechToFile::start(const ISpeechVoice& voice, const QString& text, int fla
                 break;
             } else if (item.kind == Kind::End) {
                 j->durationUSecs = j->audio.framesWritten() * 1000000 / rate;
-                if (!j->audio.commit()) {
-                    j->error = j->audio.errorString();
-                    outcome = Outcome::Failed;
-                } else {
-                    outcome = j->writeSubtitles(j->durationUSecs);
-                }
+                outcome = j->writeSubtitles(j->durationUSecs) && j->commit() ? Outcome::Written
+                                                                             : Outcome::Failed;
                 break;
             }
         }
