@@ -37,6 +37,10 @@ AudioPlayout::AudioPlayout(std::shared_ptr<AudioQueue> queue, QObject* parent)
     timer_->setInterval(kPollMs);
     timer_->setTimerType(Qt::PreciseTimer);
     connect(timer_, &QTimer::timeout, this, &AudioPlayout::pump);
+    eventTimer_ = new QTimer(this);
+    eventTimer_->setSingleShot(true);
+    eventTimer_->setTimerType(Qt::PreciseTimer);
+    connect(eventTimer_, &QTimer::timeout, this, &AudioPlayout::pump);
     queue_->setNotifier(
         [this] { QMetaObject::invokeMethod(this, &AudioPlayout::pump, Qt::QueuedConnection); });
 }
@@ -72,6 +76,7 @@ void AudioPlayout::purge(int upTo) {
     current_.reset();
     closeSink();
     timer_->stop();
+    eventTimer_->stop();
     qCDebug(lcSpeechPlatform) << "purged streams up to" << upTo;
     for (int stream : purged)
         emit streamFinished(stream);
@@ -333,7 +338,23 @@ void AudioPlayout::pump() {
     if (streams_.empty() && pending_.empty() && !current_ && queue_->empty()) {
         closeSink();
         timer_->stop();
+        return;
     }
+    scheduleNextEvent();
+}
+
+void AudioPlayout::scheduleNextEvent() {
+    // The poll would raise an event up to a poll late: one due before the next poll gets a
+    // timer of its own, at the millisecond its audio starts to play by the sink's clock.
+    if (!sink_ || paused_ || pending_.empty() || sink_->state() != AudioStream::State::Ready)
+        return;
+    const OutputFormat& format = sink_->format();
+    const qint64 ahead =
+        std::max<qint64>(pending_.front().at - processedBytes() + 1, format.bytesPerFrame());
+    const qint64 usecs = format.durationForBytes(ahead + format.bytesPerFrame() - 1);
+    const int ms = static_cast<int>((usecs + 999) / 1000);
+    if (ms < kPollMs)
+        eventTimer_->start(ms);
 }
 
 } // namespace vd::speech::platform::detail

@@ -83,6 +83,7 @@ private:
 
     void pump();
     bool emitDue();
+    void scheduleNextEvent();
     void openSink(const AudioDevice& device, int type);
     void closeSink();
     qint64 processedBytes() const;
@@ -104,6 +105,7 @@ private:
     bool paused_ = false;
     quint64 generation_ = 0; // bumped by every purge and failure
     QTimer* timer_ = nullptr;
+    QTimer* eventTimer_ = nullptr; // the next event, when it is due before the next poll
     AudioTap tap_;
     qint64 lastPlayed_ = -1;
     QElapsedTimer sinceProgress_;
