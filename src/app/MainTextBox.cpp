@@ -1,6 +1,7 @@
 #include "app/MainTextBox.h"
 
 #include <QTextCursor>
+#include <algorithm>
 
 namespace vd::app {
 
@@ -22,28 +23,52 @@ void MainTextBox::setText(const QString& text) {
     text_ = text;
     selStart_ = 0;
     selLength_ = 0;
-    setPlainText(text);
+    crlf_.clear();
+    for (int i = text_.indexOf(QLatin1String("\r\n")); i >= 0;
+         i = text_.indexOf(QLatin1String("\r\n"), i + 2))
+        crlf_.push_back(i);
+    if (isVisible()) {
+        setPlainText(text);
+        shownText_ = true;
+    } else if (shownText_) {
+        // Whatever the editor held is stale now; it takes the new text when it is shown.
+        if (!document()->isEmpty())
+            clear();
+        shownText_ = text_.isEmpty();
+    }
 }
 
 int MainTextBox::documentPosition(int offset) const {
-    // The editor turns each CR LF pair into one paragraph break.
-    int pos = offset;
-    for (int i = 0; i + 1 < offset && i + 1 < text_.size(); ++i)
-        if (text_[i] == QLatin1Char('\r') && text_[i + 1] == QLatin1Char('\n'))
-            --pos;
-    return pos;
+    // The editor turns each CR LF pair into one paragraph break: a pair that starts before
+    // offset - 1 counts one character less.
+    const auto before = std::lower_bound(crlf_.begin(), crlf_.end(), offset - 1) - crlf_.begin();
+    return offset - static_cast<int>(before);
 }
 
 void MainTextBox::setSelection(int start, int length) {
     const int size = static_cast<int>(text_.size());
     selStart_ = std::clamp(start, 0, size);
     selLength_ = std::clamp(length, 0, size - selStart_);
+    if (shownText_)
+        showSelection();
+}
+
+void MainTextBox::showSelection() {
     QTextCursor cursor(document());
     const int last = document()->characterCount() - 1;
     cursor.setPosition(std::min(documentPosition(selStart_), last));
     cursor.setPosition(std::min(documentPosition(selStart_ + selLength_), last),
                        QTextCursor::KeepAnchor);
     setTextCursor(cursor);
+}
+
+void MainTextBox::showEvent(QShowEvent* event) {
+    if (!shownText_) {
+        setPlainText(text_);
+        shownText_ = true;
+        showSelection();
+    }
+    QPlainTextEdit::showEvent(event);
 }
 
 } // namespace vd::app

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <vector>
 
 namespace vd::app {
 
 // The hidden multi-line box that holds the text to speak. It keeps the exact string it was
 // given (CR LF pairs included) and its selection in UTF-16 code units of that string, so the
 // word positions the voice reports select the right characters; the editor underneath mirrors
-// the text and the selection and keeps the selection shown when it is not focused.
+// the text and the selection and keeps the selection shown when it is not focused. The box is
+// hidden: the editor takes the text and the selection only when it is shown, so that a long
+// text costs no layout, and a word's selection costs the same at its end as at its start.
 class MainTextBox : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -24,10 +27,16 @@ public:
     // Selection start first, then its length, each clamped to the text.
     void setSelection(int start, int length);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     int documentPosition(int offset) const;
+    void showSelection();
 
     QString text_;
+    std::vector<int> crlf_; // where the text's CR LF pairs start
+    bool shownText_ = true; // the editor holds text_
     int selStart_ = 0;
     int selLength_ = 0;
     quint64 changes_ = 0;

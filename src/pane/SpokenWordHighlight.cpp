@@ -5,9 +5,11 @@
 #include "common/DataDir.h"
 #include "pane/WebBrowserEx.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -100,11 +102,20 @@ void SpokenWordHighlight::start(const QString& spokenText) {
     }
     captured_ = false;
     active_ = true;
-    // After the speak command has returned: the map does not hold up the first word's sound.
+    // The text goes to the page escaped as a script's string, which takes a while for a long
+    // text: it is made off the window's thread, so that neither the first word's sound nor the
+    // window waits for it, and handed to the page when ready.
     const int id = id_;
-    QTimer::singleShot(0, this, [this, id, spokenText] {
-        if (id == id_ && active_)
-            buildMap(QStringLiteral("build(%1, %2)").arg(id).arg(jsString(spokenText)), id);
+    QPointer<SpokenWordHighlight> self(this);
+    QThreadPool::globalInstance()->start([self, id, spokenText] {
+        QString call = QStringLiteral("build(%1, %2)").arg(id).arg(jsString(spokenText));
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, id, call = std::move(call)] {
+                if (self && id == self->id_ && self->active_)
+                    self->buildMap(call, id);
+            },
+            Qt::QueuedConnection);
     });
 }
 
