@@ -138,15 +138,17 @@ PaneRead readPaneText(WebBrowserEx& pane, PaneCopy what, const std::function<boo
 
     auto remaining = [&] { return int(std::max<qint64>(0, deadline.remainingTime())); };
 
-    // A viewer's selection of the whole document (the engine may not report it).
+    // A viewer's selection of the whole document (the engine may not report it), or a page's
+    // selection after select-all that the engine did not report.
     bool viewerWhole = false;
+    bool selectedUnreported = false;
     // Sends Ctrl+C and waits until it has been processed. With nothing selected (not known for
     // a PDF in the engine's viewer, which keeps its selection to itself) the copy leaves the
     // clipboard alone, so the wait ends with a round trip to the page rather than at the time
     // limit. A viewer of ours reports its selection itself, a large one included.
     auto copy = [&](int limitMs) {
         const bool selection = (page && page->hasSelection()) || viewerWhole ||
-                               (panePage && panePage->viewerHasSelection());
+                               selectedUnreported || (panePage && panePage->viewerHasSelection());
         if (!pdf && page && !selection) {
             sendKeystrokeAndWait(
                 &pane, Qt::Key_C, Qt::ControlModifier, [] { return true; }, 0);
@@ -173,6 +175,7 @@ PaneRead readPaneText(WebBrowserEx& pane, PaneCopy what, const std::function<boo
         const int roundMs = pdf ? 700 : remaining();
         do {
             clipboardChanged = false;
+            selectedUnreported = false;
             if (pdf)
                 clickInside(focusedWidgetOf(&pane));
             if (stop() || !page)
@@ -188,9 +191,25 @@ PaneRead readPaneText(WebBrowserEx& pane, PaneCopy what, const std::function<boo
                 viewerSelection =
                     QObject::connect(panePage, &PanePage::viewerSelectionChanged,
                                      [&](bool whole) { selected = viewerWhole = whole; });
+            // An ordinary page handles the keystroke before it answers the question that
+            // follows it: a selection the engine does not report (it often leaves out a large
+            // page's) is found at once instead of after the wait for the report.
+            const bool ordinary =
+                !pdf && panePage && panePage->viewerState() == PanePage::ViewerState::None;
+            const int reportMs = std::min(pdf ? 200 : 2000, remaining());
+            QElapsedTimer sent;
+            sent.start();
             sendKeystrokeAndWait(
                 &pane, Qt::Key_A, Qt::ControlModifier, [&] { return selected || stop(); },
-                std::min(pdf ? 200 : 2000, remaining()));
+                ordinary ? 0 : reportMs);
+            if (ordinary && !selected && !stop()) {
+                selectedUnreported =
+                    panePage->documentHasSelection(reportMs, [&] { return selected || stop(); })
+                        .value_or(false);
+                if (!selectedUnreported)
+                    vd::waitUntil([&] { return selected || stop(); },
+                                  int(std::max<qint64>(0, reportMs - sent.elapsed())));
+            }
             QObject::disconnect(selection);
             QObject::disconnect(viewerSelection);
             if (stop())

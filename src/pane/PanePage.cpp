@@ -141,6 +141,16 @@ bool PanePage::answers(int timeoutMs, const std::function<bool()>& giveUp) {
     return *answered;
 }
 
+std::optional<bool> PanePage::documentHasSelection(int timeoutMs,
+                                                   const std::function<bool()>& giveUp) {
+    auto answer = std::make_shared<std::optional<bool>>();
+    runJavaScript(QStringLiteral("!window.getSelection().isCollapsed"),
+                  QWebEngineScript::ApplicationWorld,
+                  [answer](const QVariant& v) { *answer = v.toBool(); });
+    vd::waitUntil([&] { return answer->has_value() || (giveUp && giveUp()); }, timeoutMs);
+    return *answer;
+}
+
 bool PanePage::replaceRenderer(std::function<void()> then) {
     const qint64 pid = renderProcessPid();
     // No process of its own (none started yet, or the engine runs in this process).
