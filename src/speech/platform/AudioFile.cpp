@@ -129,9 +129,14 @@ AudioFileWriter::~AudioFileWriter() {
     discard();
 }
 
-QString AudioFileWriter::systemError(int number) const {
+QString cannotWriteMessage(const QString& path, const QString& why) {
+    return QStringLiteral("Cannot write the file \"%1\": %2")
+        .arg(QDir::toNativeSeparators(path), why);
+}
+
+QString writingFailedMessage(const QString& path, const QString& why) {
     return QStringLiteral("Writing the file \"%1\" failed: %2")
-        .arg(QDir::toNativeSeparators(file_.fileName()), QString::fromLocal8Bit(strerror(number)));
+        .arg(QDir::toNativeSeparators(path), why);
 }
 
 bool AudioFileWriter::fail(const QString& what) {
@@ -148,8 +153,7 @@ bool AudioFileWriter::open(const QString& path, AudioFileFormat format, int samp
     rate_ = sampleRate;
     file_.setFileName(path);
     if (!file_.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("Cannot write the file \"%1\": %2")
-                        .arg(QDir::toNativeSeparators(path), file_.errorString()));
+        return fail(cannotWriteMessage(path, file_.errorString()));
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = 1;
@@ -174,11 +178,9 @@ bool AudioFileWriter::write(const int16_t* samples, qint64 count) {
         return false;
     const sf_count_t done = sf_writef_short(sndfile_, samples, count);
     if (io_->error)
-        return fail(systemError(io_->error));
+        return writingFailed(QString::fromLocal8Bit(strerror(io_->error)));
     if (done != count)
-        return fail(QStringLiteral("Writing the file \"%1\" failed: %2")
-                        .arg(QDir::toNativeSeparators(file_.fileName()),
-                             QString::fromUtf8(sf_strerror(sndfile_))));
+        return writingFailed(QString::fromUtf8(sf_strerror(sndfile_)));
     frames_ += done;
     return true;
 }
@@ -191,14 +193,11 @@ bool AudioFileWriter::commit() {
     sndfile_ = nullptr;
     flush(*io_);
     if (io_->error)
-        return fail(systemError(io_->error));
+        return writingFailed(QString::fromLocal8Bit(strerror(io_->error)));
     if (closed != 0)
-        return fail(QStringLiteral("Writing the file \"%1\" failed: %2")
-                        .arg(QDir::toNativeSeparators(file_.fileName()),
-                             QString::fromUtf8(sf_error_number(closed))));
+        return writingFailed(QString::fromUtf8(sf_error_number(closed)));
     if (!file_.commit())
-        return fail(QStringLiteral("Writing the file \"%1\" failed: %2")
-                        .arg(QDir::toNativeSeparators(file_.fileName()), file_.errorString()));
+        return writingFailed(file_.errorString());
     return true;
 }
 

@@ -33,6 +33,11 @@ std::optional<AudioFileFormat> audioFileFormatFor(const QString& path);
 // takes a few rates.
 int audioFileSampleRate(AudioFileFormat format);
 
+// What the user is told of a file that cannot be opened for writing, or whose writing failed
+// (`why`: the system's or the library's reason).
+QString cannotWriteMessage(const QString& path, const QString& why);
+QString writingFailedMessage(const QString& path, const QString& why);
+
 // One mono 16-bit audio file being written. Every failure is kept as a sentence for the user
 // (errorString()); after one, the writer writes nothing more and commit() fails.
 class AudioFileWriter {
@@ -63,7 +68,9 @@ public:
 
 private:
     bool fail(const QString& what);
-    QString systemError(int number) const;
+    bool writingFailed(const QString& why) {
+        return fail(writingFailedMessage(file_.fileName(), why));
+    }
 
     QSaveFile file_;
     std::unique_ptr<Io> io_;

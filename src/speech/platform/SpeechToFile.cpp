@@ -76,8 +76,7 @@ struct SpeechToFile::Job {
         return true;
     }
     bool failed(const QSaveFile& file) {
-        error = QStringLiteral("Writing the file \"%1\" failed: %2")
-                    .arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
+        error = writingFailedMessage(file.fileName(), file.errorString());
         return false;
     }
 };
@@ -134,8 +133,7 @@ void SpeechToFile::start(const ISpeechVoice& voice, const QString& text, int fla
         auto file = std::make_unique<QSaveFile>(s.path);
         if (!file->open(QIODevice::WriteOnly))
             throw SpeechError(errors::kAccessDenied,
-                              QStringLiteral("Cannot write the file \"%1\": %2")
-                                  .arg(QDir::toNativeSeparators(s.path), file->errorString()));
+                              cannotWriteMessage(s.path, file->errorString()));
         job->subtitles.push_back({*kind, std::move(file)});
     }
     const int rate = audioFileSampleRate(*format);
