@@ -37,12 +37,30 @@ bool endsSentence(QChar c) {
     }
 }
 
+// A tag of the voice's markup.
+const QRegularExpression& markupTag() {
+    static const QRegularExpression tag(QStringLiteral("<[^<>]*>"));
+    return tag;
+}
+
+// Where the word `i` ends in the text (no earlier than `from`), and where the next one starts:
+// between them, what follows the word.
+struct WordEnd {
+    int end;
+    int next;
+};
+WordEnd wordEnd(const QString& text, const std::vector<TimedWord>& words, size_t i, int from) {
+    const int size = static_cast<int>(text.size());
+    const int end = std::clamp(words[i].position + words[i].length, from, size);
+    const int next = i + 1 < words.size() ? std::clamp(words[i + 1].position, end, size) : size;
+    return {end, next};
+}
+
 // Source text as a listener reads it: tags left out and entities decoded (markup only), runs
 // of white space as one space.
 QString readable(QString s, bool markup) {
     if (markup) {
-        static const QRegularExpression tag(QStringLiteral("<[^<>]*>"));
-        s.remove(tag);
+        s.remove(markupTag());
         s.replace(QLatin1String("&lt;"), QLatin1String("<"))
             .replace(QLatin1String("&gt;"), QLatin1String(">"))
             .replace(QLatin1String("&quot;"), QLatin1String("\""))
@@ -94,18 +112,15 @@ QString lrcTime(qint64 usecs) {
 
 std::vector<SubtitleLine> subtitleLines(const QString& text, bool markup,
                                         const std::vector<TimedWord>& words, qint64 totalUSecs) {
-    static const QRegularExpression tag(QStringLiteral("<[^<>]*>"));
-    const int size = static_cast<int>(text.size());
     std::vector<SubtitleLine> lines;
     size_t first = 0;
     int lineStart = 0; // where the text of the next line starts (what the last one left)
     for (size_t i = 0; i < words.size(); ++i) {
         const TimedWord& w = words[i];
-        const int end = std::clamp(w.position + w.length, lineStart, size);
-        const int next = i + 1 < words.size() ? std::clamp(words[i + 1].position, end, size) : size;
+        const auto [end, next] = wordEnd(text, words, i, lineStart);
         QString gap = text.mid(end, next - end);
         if (markup)
-            gap.remove(tag);
+            gap.remove(markupTag());
         const bool last = i + 1 == words.size();
         if (!last && !std::any_of(gap.cbegin(), gap.cend(), endsSentence) &&
             end - std::max(lineStart, words[first].position) < kLongLine)
@@ -147,9 +162,7 @@ QString subtitles(SubtitleFormat format, const QString& text, bool markup,
             for (size_t i = line.firstWord; i <= line.lastWord; ++i) {
                 const TimedWord& w = words[i];
                 const int start = std::clamp(w.position, 0, size);
-                const int end = std::clamp(w.position + w.length, start, size);
-                const int next =
-                    i + 1 < words.size() ? std::clamp(words[i + 1].position, end, size) : size;
+                const auto [end, next] = wordEnd(text, words, i, start);
                 out += QStringLiteral("<%1>%2").arg(
                     lrcTime(w.usecs),
                     readable(text.mid(start, trailingEnd(text, markup, end, next) - start),
