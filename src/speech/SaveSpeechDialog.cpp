@@ -196,8 +196,8 @@ void SaveSpeechDialog::browse() {
 
 void SaveSpeechDialog::accept() {
     // A name without a type's ending gets the chosen type's.
-    if (!absolutePath().isEmpty() && !QFileInfo(absolutePath()).isDir() &&
-        !platform::audioFileFormatFor(absolutePath()))
+    const QString typed = absolutePath();
+    if (!typed.isEmpty() && !QFileInfo(typed).isDir() && !platform::audioFileFormatFor(typed))
         file_->setText(file_->text().trimmed() + QLatin1Char('.') +
                        QLatin1String(platform::audioFileType(choice().format).extension));
     const Choice c = choice();
