@@ -62,6 +62,7 @@ const QString kWelcome = QStringLiteral("Welcome to Varedida\r\n");
 
 Form1::Form1(VoiceFactory createVoice, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), createVoice_(std::move(createVoice)) {
+    qCDebug(lcApp) << "creating the main window";
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Varedida 3.0"));
     if (!createVoice_)
@@ -181,13 +182,6 @@ void Form1::createControls() {
     fileBrowser_ = std::make_unique<browser::FileBrowser>(treeView1_, listView1_, openInPane);
     browser::shell::setOpenInPaneHandler(openInPane);
 
-    // The open dialog keeps its settings (folder, filter) from one use to the next.
-    comDlg_ = new QFileDialog(this);
-    comDlg_->setObjectName(QStringLiteral("ComDlg"));
-    comDlg_->setOption(QFileDialog::DontUseNativeDialog);
-    comDlg_->setAcceptMode(QFileDialog::AcceptOpen);
-    comDlg_->setFileMode(QFileDialog::ExistingFile);
-
     rateSldr_ = skin::createRateSlider(this).release();
     rateSldr_->setToolTip(QStringLiteral("modify the voice rate"));
     volumeSldr_ = skin::createVolumeSlider(this).release();
@@ -218,6 +212,19 @@ void Form1::createControls() {
     setMouseTracking(true);
     createKeyboardAccess();
     createReadingMenu();
+}
+
+QFileDialog* Form1::ComDlg() {
+    // Made at its first use rather than with the window, which it would only slow; it keeps its
+    // settings (folder, filter) from one use to the next.
+    if (!comDlg_) {
+        comDlg_ = new QFileDialog(this);
+        comDlg_->setObjectName(QStringLiteral("ComDlg"));
+        comDlg_->setOption(QFileDialog::DontUseNativeDialog);
+        comDlg_->setAcceptMode(QFileDialog::AcceptOpen);
+        comDlg_->setFileMode(QFileDialog::ExistingFile);
+    }
+    return comDlg_;
 }
 
 void Form1::createReadingMenu() {
@@ -417,7 +424,7 @@ void Form1::openbtn_Click() {
     if (commandsBlocked())
         return;
     try {
-        comDlg_->setWindowTitle(QStringLiteral("Open a Text File"));
+        ComDlg()->setWindowTitle(QStringLiteral("Open a Text File"));
         const QString dir = GetDirectory();
         if (!dir.isEmpty())
             comDlg_->setDirectory(dir);
@@ -641,6 +648,7 @@ bool Form1::load() {
     setWindowIcon(QIcon());
     // 8. The file browser: the folder tree from the Desktop.
     fileBrowser_->OpenFileBrowser();
+    qCDebug(lcApp) << "load: the file browser is open";
     // 9. Default pointer again.
     QGuiApplication::restoreOverrideCursor();
     // 10. The monitor window exists, topmost and hidden.
@@ -660,6 +668,7 @@ bool Form1::load() {
             std::make_unique<speech::VoiceSettings>(voice_.get(), playback_.get(), this);
         connect(voice_.get(), &speech::platform::ISpeechVoice::VoiceChange, this,
                 &Form1::onVoiceChange);
+        qCDebug(lcApp) << "load: the voice is created";
         // 13. The voice list, its first entry selected (the first voice).
         voiceSettings_->fillVoiceList();
         // 14. The sliders take the voice's rate and volume; a value outside a slider's range
@@ -667,9 +676,11 @@ bool Form1::load() {
         voiceSettings_->takeVoiceValues();
         // 15. The controls' places as fractions of the window's design size.
         layout_.capture(this);
+        qCDebug(lcApp) << "load: the voice list and the sliders are filled";
         // 16. The options dialog, hidden: its initialisation sets the flags, the output and
         // the format.
         Form2();
+        qCDebug(lcApp) << "load: the options dialog is initialised";
         // 17. The clipboard's text at start-up.
         reading_->setClipboardBaseline(QGuiApplication::clipboard()->text());
         // 18. Not speaking, not paused.
@@ -694,6 +705,7 @@ bool Form1::load() {
     Form3()->makeTopmost();
     Form3()->show();
     loaded_ = true;
+    qCDebug(lcApp) << "load: done";
     return true;
 }
 
@@ -846,15 +858,10 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 void Form1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // 1. The background, stretched over the whole window, into the retained image.
-    const qreal ratio = devicePixelRatioF();
-    retained_ = QPixmap(size() * ratio);
-    retained_.setDevicePixelRatio(ratio);
-    retained_.fill(palette().color(QPalette::Button));
-    {
-        QPainter p(&retained_);
-        skin::paintSkinBackground(p, QRectF(QPointF(0, 0), QSizeF(size())));
-    }
+    // 1. The background, stretched over the whole window, goes into the retained image at the
+    // next paint: a window resized before it is shown (to its design size, then to the screen)
+    // draws it once, at the size it shows.
+    retained_ = QPixmap();
     update();
     // 2. The registry places the browser, the bars and the pane.
     resize_.resize();
@@ -882,8 +889,20 @@ void Form1::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void Form1::paintEvent(QPaintEvent*) {
+    const qreal ratio = devicePixelRatioF();
+    if (retained_.isNull() || retained_.devicePixelRatio() != ratio) {
+        retained_ = QPixmap(size() * ratio);
+        retained_.setDevicePixelRatio(ratio);
+        retained_.fill(palette().color(QPalette::Button));
+        QPainter p(&retained_);
+        skin::paintSkinBackground(p, QRectF(QPointF(0, 0), QSizeF(size())));
+    }
     QPainter p(this);
     p.drawPixmap(0, 0, retained_);
+    if (!painted_) {
+        painted_ = true;
+        qCDebug(lcApp) << "the main window is painted";
+    }
 }
 
 void Form1::speakbtn_Click() {

@@ -112,7 +112,7 @@ public:
     browser::FileListWidget* ListView1() const { return listView1_; }
     browser::cLVHeaderSortIcons& HdrIcons() const;
     browser::FileBrowser* fileBrowser() const { return fileBrowser_.get(); }
-    QFileDialog* ComDlg() const { return comDlg_; }
+    QFileDialog* ComDlg();
 
     // Program state.
     speech::platform::ISpeechVoice* Voice() const { return voice_.get(); }
@@ -248,6 +248,7 @@ private:
     QPointF lastPanePress_; // pixels from the pane's corner
     QPixmap retained_;
     bool loaded_ = false;
+    bool painted_ = false; // the first paint is logged: the moment the window is on screen
     bool unloaded_ = false;
 };
 

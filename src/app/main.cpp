@@ -1,3 +1,4 @@
+#include "app/AppLog.h"
 #include "app/Form1.h"
 
 #include "common/DataDir.h"
@@ -8,6 +9,7 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    qCDebug(lcApp) << "main";
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varedida"));
     QApplication::setApplicationVersion(QStringLiteral("3.0"));
