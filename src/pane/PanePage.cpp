@@ -58,6 +58,24 @@ PanePage::PanePage(QWebEngineProfile* profile, DocumentSchemeHandler* handler, Q
                                   .arg(token_));
     scripts().insert(frameReport);
 
+    // A plain-text document's copy puts its text alone on the clipboard, as the engine would
+    // write it (a no-break space as a space), without the engine's markup of the same text: for
+    // a document of megabytes that markup costs more than the text and doubles what the
+    // clipboard holds.
+    QWebEngineScript plainCopy;
+    plainCopy.setName(QStringLiteral("varedida-plain-copy"));
+    plainCopy.setWorldId(QWebEngineScript::ApplicationWorld);
+    plainCopy.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    plainCopy.setRunsOnSubFrames(true);
+    plainCopy.setSourceCode(QStringLiteral(
+        "document.addEventListener('copy', function (e) {"
+        " if (document.contentType !== 'text/plain' || !e.clipboardData) return;"
+        " var s = window.getSelection();"
+        " if (!s || s.isCollapsed) return;"
+        " e.clipboardData.setData('text/plain', s.toString().replace(/\u00a0/g, ' '));"
+        " e.preventDefault(); }, true);"));
+    scripts().insert(plainCopy);
+
     // A navigation that was allowed scripts but did not replace the shown document (a download,
     // a stop, a cancel) leaves the setting to the document still shown.
     connect(this, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {

@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -125,6 +126,13 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral("Title\nFirst paragraph.")},
         DocumentCase{"text", "notes.txt", "Plain text line one.\nLine two.\n",
                      QStringLiteral("Plain text line one.\nLine two.")},
+        // A plain-text document's copy keeps its spacing and letters as they stand: tabs,
+        // leading spaces, blank lines, CR LF line ends, a no-break space, markup that is text.
+        DocumentCase{"text_as_it_stands", "spacing.txt",
+                     "\tIndented <b>not bold</b> &amp;\r\n\r\n\r\n  Two\xc2\xa0spaced "
+                     "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 \r\nend\n\n",
+                     QStringLiteral("\tIndented <b>not bold</b> &amp;\n\n\n  Two spaced "
+                                    "Привет \nend\n")},
         DocumentCase{
             "xml_source", "speech.xml",
             "<voice required=\"Gender=Male\">Hello &amp; welcome.</voice>",
@@ -143,6 +151,41 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentCase{"rtf", "note.rtf", "{\\rtf1\\ansi First paragraph.\\par}",
                      QStringLiteral("First paragraph.")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Reading, APlainTextDocumentIsCopiedAsTextAloneAPageWithItsMarkup) {
+    // Whole or in part, a plain-text document puts only its text on the clipboard; a page
+    // keeps the engine's markup beside its text for pasting elsewhere.
+    struct Case {
+        const char* file;
+        QByteArray bytes;
+        bool markup;
+    };
+    const Case cases[] = {
+        {"log.txt", "First line of the log.\nSecond line.\n", false},
+        {"page.html", "<html><body><p><b>First</b> line of the page.</p></body></html>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        show(write(QString::fromLatin1(c.file), c.bytes));
+        app->form->btn2_Click();
+        const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+        ASSERT_TRUE(copied && copied->text().startsWith(QStringLiteral("First")));
+        EXPECT_EQ(copied->hasHtml(), c.markup) << copied->formats().join(u' ').toStdString();
+    }
+    // A part of a plain-text document: the selection's text alone.
+    show(write(QStringLiteral("part.txt"), "Alpha beta gamma.\n"));
+    QWebEnginePage* page = app->form->WB()->Document();
+    page->runJavaScript(
+        QStringLiteral("var r = document.createRange();"
+                       " var t = document.querySelector('pre').firstChild;"
+                       " r.setStart(t, 6); r.setEnd(t, 10);"
+                       " getSelection().removeAllRanges(); getSelection().addRange(r);"),
+        QWebEngineScript::ApplicationWorld);
+    ASSERT_TRUE(waitUntil([&] { return page->selectedText() == QStringLiteral("beta"); }, 5000));
+    app->form->btn3_Click();
+    EXPECT_EQ(app->form->MainTxtBox()->text(), QStringLiteral("beta"));
+    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasHtml());
+}
 
 TEST_F(Reading, WholePdfJustLoadedIsSpoken) {
     show(
