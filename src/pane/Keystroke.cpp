@@ -21,6 +21,9 @@ namespace vd::pane {
 
 namespace {
 
+// How often a page that says it has no selection yet is asked again after a select-all.
+constexpr int kAskAgainMs = 20;
+
 QString keyText(int key, Qt::KeyboardModifiers modifiers) {
     if (key >= Qt::Key_A && key <= Qt::Key_Z) {
         if (modifiers & Qt::ControlModifier)
@@ -202,13 +205,17 @@ PaneRead readPaneText(WebBrowserEx& pane, PaneCopy what, const std::function<boo
             sendKeystrokeAndWait(
                 &pane, Qt::Key_A, Qt::ControlModifier, [&] { return selected || stop(); },
                 ordinary ? 0 : reportMs);
-            if (ordinary && !selected && !stop()) {
+            // The page may answer before it has taken the keystroke (a script's request and
+            // input reach it by different ways): a "no" is asked again until the bound. An
+            // early "yes" does no harm, as the copy keystroke comes after the select-all.
+            const auto left = [&] { return int(std::max<qint64>(0, reportMs - sent.elapsed())); };
+            while (ordinary && !selected && !stop() && left() > 0) {
                 selectedUnreported =
-                    panePage->documentHasSelection(reportMs, [&] { return selected || stop(); })
+                    panePage->documentHasSelection(left(), [&] { return selected || stop(); })
                         .value_or(false);
-                if (!selectedUnreported)
-                    vd::waitUntil([&] { return selected || stop(); },
-                                  int(std::max<qint64>(0, reportMs - sent.elapsed())));
+                if (selectedUnreported)
+                    break;
+                vd::waitUntil([&] { return selected || stop(); }, std::min(kAskAgainMs, left()));
             }
             QObject::disconnect(selection);
             QObject::disconnect(viewerSelection);
