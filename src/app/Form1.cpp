@@ -73,6 +73,12 @@ Form1::Form1(VoiceFactory createVoice, QWidget* parent)
         move(screen->availableGeometry().center() -
              QPoint(design.width() / 2, design.height() / 2));
     reading_ = std::make_unique<speech::ReadingSources>(this);
+    // The background for the size the window takes when shown maximised, drawn on another
+    // thread while the window loads, so that the first paint does not wait for it.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        background_ = std::async(std::launch::async, skin::skinBackgroundImage,
+                                 screen->availableGeometry().size(), devicePixelRatioF(),
+                                 palette().color(QPalette::Button));
     createControls();
 }
 
@@ -891,11 +897,15 @@ void Form1::mouseMoveEvent(QMouseEvent* event) {
 void Form1::paintEvent(QPaintEvent*) {
     const qreal ratio = devicePixelRatioF();
     if (retained_.isNull() || retained_.devicePixelRatio() != ratio) {
-        retained_ = QPixmap(size() * ratio);
-        retained_.setDevicePixelRatio(ratio);
-        retained_.fill(palette().color(QPalette::Button));
-        QPainter p(&retained_);
-        skin::paintSkinBackground(p, QRectF(QPointF(0, 0), QSizeF(size())));
+        QImage image;
+        if (background_.valid()) {
+            image = background_.get(); // drawn during the load; used if the size came true
+            if (image.size() != size() * ratio || image.devicePixelRatio() != ratio)
+                image = QImage();
+        }
+        if (image.isNull())
+            image = skin::skinBackgroundImage(size(), ratio, palette().color(QPalette::Button));
+        retained_ = QPixmap::fromImage(std::move(image));
     }
     QPainter p(this);
     p.drawPixmap(0, 0, retained_);

@@ -10,10 +10,12 @@
 #include "speech/platform/SpeechApi.h"
 #include "speech/platform/SpeechToFile.h"
 
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <future>
 #include <memory>
 
 class QComboBox;
@@ -247,6 +249,7 @@ private:
     skin::HoverPictures hover_;
     QPointF lastPanePress_; // pixels from the pane's corner
     QPixmap retained_;
+    std::future<QImage> background_; // the first background, drawn while the window loads
     bool loaded_ = false;
     bool painted_ = false; // the first paint is logged: the moment the window is on screen
     bool unloaded_ = false;

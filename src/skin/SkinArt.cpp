@@ -45,4 +45,16 @@ void paintSkinBackground(QPainter& painter, const QRectF& target) {
     painter.restore();
 }
 
+QImage skinBackgroundImage(const QSize& logical, qreal devicePixelRatio, const QColor& base) {
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
+    QImage image(logical * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(base);
+    QSvgRenderer svg(QStringLiteral(":/skin/background.svg"));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    svg.render(&p, QRectF(QPointF(0, 0), QSizeF(logical)));
+    return image;
+}
+
 } // namespace vd::skin

@@ -5,6 +5,7 @@
 // hover pictures at their own sizes. Everything is rendered for a device pixel ratio, so it
 // stays sharp on scaled screens.
 
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -19,5 +20,10 @@ QPixmap skinButtonPicture(const QString& name, bool hover, qreal devicePixelRati
 // Paints the background over `target` (logical pixels), stretched to fill it whatever its
 // proportions.
 void paintSkinBackground(QPainter& painter, const QRectF& target);
+
+// The background drawn over `base` at `logical` size for a screen of `devicePixelRatio`, as the
+// window shows it. Safe on any thread (it reads the picture with a renderer of its own), so that
+// a window can have it drawn while it loads.
+QImage skinBackgroundImage(const QSize& logical, qreal devicePixelRatio, const QColor& base);
 
 } // namespace vd::skin
