@@ -25,8 +25,11 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -76,8 +79,12 @@ public:
     }
 };
 
-// PSS in MB of this process and every process under it (the browser engine's).
-double pssOfTree() {
+// PSS in MB of this process and of every process under it (the browser engine's).
+struct Pss {
+    double self = 0, engine = 0;
+    double total() const { return self + engine; }
+};
+Pss pssOfTree() {
     std::map<int, int> parentOf;
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool isPid = false;
@@ -93,7 +100,7 @@ double pssOfTree() {
             parentOf[pid] = fields[1].toInt();
     }
     const int self = int(QCoreApplication::applicationPid());
-    double kb = 0;
+    Pss pss;
     for (const auto& [pid, parent] : parentOf) {
         bool ours = false;
         for (int p = pid; p > 1; p = parentOf.count(p) ? parentOf[p] : 0)
@@ -108,9 +115,10 @@ double pssOfTree() {
             continue;
         for (const QByteArray& l : rollup.readAll().split('\n'))
             if (l.startsWith("Pss:"))
-                kb += l.mid(4).trimmed().split(' ').first().toDouble();
+                (pid == self ? pss.self : pss.engine) +=
+                    l.mid(4).trimmed().split(' ').first().toDouble() / 1024;
     }
-    return kb / 1024;
+    return pss;
 }
 
 QByteArray randomSentences(qint64 bytes) {
@@ -188,6 +196,11 @@ int main(int argc, char** argv) {
     form.activateWindow();
     QApplication::setActiveWindow(&form);
     vd::waitUntil([&] { return form.WB()->activated(); }, 30000);
+    // The floor: the program and the engine's processes with no document but the home page.
+    vd::waitUntil([] { return false; }, 2000);
+    const Pss idle = pssOfTree();
+    std::printf("PSS with no document open: %.0f MB (this process %.0f, the engine's %.0f)\n\n",
+                idle.total(), idle.self, idle.engine);
 
     // The window's longest pause in answering: the largest gap between ticks of a 5 ms timer.
     double lastTick = now(), longestPause = 0;
@@ -216,7 +229,9 @@ int main(int argc, char** argv) {
 
     std::printf("| document | select-all | copy | read the clipboard | fill the text box | Speak → "
                 "first audio | click → first audio | longest pause | PSS loaded / reading / "
-                "stopped |\n|---|---|---|---|---|---|---|---|---|\n");
+                "stopped | reading: this process + the engine's |\n"
+                "|---|---|---|---|---|---|---|---|---|---|\n");
+    QStringList floorLines;
     for (const Document& d : documents) {
         for (int run = 0; run < runs; ++run) {
             const QString url = QUrl::fromLocalFile(d.file).toString();
@@ -231,7 +246,7 @@ int main(int argc, char** argv) {
                 panePage && panePage->viewerState() != vd::pane::PanePage::ViewerState::None)
                 vd::waitUntil([&] { return panePage->viewerTextComplete(); }, 300000);
             vd::waitUntil([] { return false; }, 1000); // let the page settle
-            const double pssLoaded = pssOfTree();
+            const Pss pssLoaded = pssOfTree();
 
             marks.reset();
             longestPause = 0;
@@ -241,21 +256,45 @@ int main(int argc, char** argv) {
             vd::waitUntil([] { return marks.firstAudio >= 0; }, 120000);
             const double pause = longestPause;
             vd::waitUntil([] { return false; }, 2000); // reading
-            const double pssReading = pssOfTree();
+            const Pss pssReading = pssOfTree();
             form.stopbtn_Click();
             vd::waitUntil([] { return false; }, 1000);
-            const double pssStopped = pssOfTree();
+            const Pss pssStopped = pssOfTree();
 
             auto span = [](double a, double b) { return a >= 0 && b >= 0 ? b - a : -1.0; };
             std::printf("| %s | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.0f ms | **%.0f ms** | "
-                        "%.0f ms | %.0f / %.0f / %.0f MB |\n",
+                        "%.0f ms | %.0f / %.0f / %.0f MB | %.0f + %.0f MB |\n",
                         d.what, span(marks.click, marks.selected),
                         span(std::max(marks.click, marks.selected), marks.copied),
                         span(marks.readStart, marks.readEnd), span(marks.fillStart, marks.fillEnd),
                         span(marks.speak, marks.firstAudio), span(marks.click, marks.firstAudio),
-                        pause, pssLoaded, pssReading, pssStopped);
+                        pause, pssLoaded.total(), pssReading.total(), pssStopped.total(),
+                        pssReading.self, pssReading.engine);
             std::fflush(stdout);
         }
+        // The engine alone, in the page: its select-all with the layout after it, and the
+        // selection's text. Nothing of this program's is on that path; it is the floor.
+        if (!d.file.endsWith(QLatin1String(".pdf"))) {
+            auto answer = std::make_shared<std::optional<QVariant>>();
+            page->runJavaScript(
+                QStringLiteral("getSelection().removeAllRanges(); document.body.offsetHeight;"
+                               " var t0 = performance.now(); document.execCommand('selectAll');"
+                               " document.body.offsetHeight; var t1 = performance.now();"
+                               " var n = getSelection().toString().length;"
+                               " [t1 - t0, performance.now() - t1]"),
+                QWebEngineScript::ApplicationWorld, [answer](const QVariant& v) { *answer = v; });
+            vd::waitUntil([&] { return answer->has_value(); }, 60000);
+            const QVariantList floor = answer->value_or(QVariant()).toList();
+            if (floor.size() == 2)
+                floorLines.push_back(QStringLiteral("| %1 | %2 ms | %3 ms |")
+                                         .arg(QLatin1String(d.what))
+                                         .arg(floor[0].toDouble(), 0, 'f', 0)
+                                         .arg(floor[1].toDouble(), 0, 'f', 0));
+        }
     }
+    std::printf("\nThe engine alone, timed in the page:\n\n| document | select-all and the "
+                "layout | the selection's text |\n|---|---|---|\n");
+    for (const QString& line : floorLines)
+        std::printf("%s\n", qPrintable(line));
     return 0;
 }

@@ -12,6 +12,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -161,6 +165,30 @@ double synthesisSpeed(const QString& text, const QString& voiceDescription) {
     return audio / wall;
 }
 
+// The espeak-ng command writing the same text to a WAV file with the same voice: audio seconds
+// per wall-clock second (nothing if the command is not installed).
+double espeakCommandSpeed(const QString& text) {
+    QTemporaryDir dir;
+    QFile in(dir.filePath(QStringLiteral("text.txt")));
+    if (!in.open(QIODevice::WriteOnly))
+        return 0;
+    in.write(text.toUtf8());
+    in.close();
+    const QString wav = dir.filePath(QStringLiteral("out.wav"));
+    QProcess p;
+    const auto t0 = std::chrono::steady_clock::now();
+    p.start(QStringLiteral("espeak-ng"),
+            {QStringLiteral("-v"), QStringLiteral("en-us+f3"), QStringLiteral("-f"), in.fileName(),
+             QStringLiteral("-w"), wav});
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        return 0;
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double audio = (QFileInfo(wav).size() - 44) / (22050.0 * 2);
+    std::printf("  espeak-ng -w: %.1f s of audio in %.3f s\n", audio, wall);
+    return audio / wall;
+}
+
 // Word events: lateness of each event after its word's audio was played, in milliseconds.
 std::vector<double> wordLateness(SpVoice& voice, const QString& text) {
     std::vector<double> out;
@@ -217,6 +245,19 @@ int main(int argc, char** argv) {
     for (const char* name : {"English (America) female", "Slt (English, US, female)"}) {
         const double speed = synthesisSpeed(words(name[0] == 'E' ? 5000 : 500), name);
         std::printf("    %.0fx real time\n", speed);
+    }
+    // Side by side with the espeak-ng command on the same text and voice, alternating, so that
+    // both meet the same machine.
+    std::vector<double> ours, command;
+    for (int i = 0; i < 3; ++i) {
+        ours.push_back(synthesisSpeed(words(5000), QStringLiteral("English (America) female")));
+        if (const double speed = espeakCommandSpeed(words(5000)); speed > 0)
+            command.push_back(speed);
+    }
+    if (!command.empty()) {
+        const Stats a = stats(ours), b = stats(command);
+        std::printf("  median of 3: ours %.0fx, espeak-ng -w %.0fx real time: %.2f of its speed\n",
+                    a.median, b.median, a.median / b.median);
     }
 
     std::printf("Word event after its audio played (one 60-word text)\n");
