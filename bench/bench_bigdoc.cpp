@@ -10,6 +10,7 @@
 #include "TestDocuments.h"
 
 #include "app/Form1.h"
+#include "app/ProcessMemory.h"
 #include "common/WaitFor.h"
 #include "pane/PanePage.h"
 #include "pane/WebBrowserEx.h"
@@ -146,6 +147,7 @@ QByteArray randomSentences(qint64 bytes) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    vd::app::returnLargeBuffersWhenFreed(); // as the program's main does
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;

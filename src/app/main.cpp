@@ -1,5 +1,6 @@
 #include "app/AppLog.h"
 #include "app/Form1.h"
+#include "app/ProcessMemory.h"
 
 #include "common/DataDir.h"
 
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv) {
     qCDebug(lcApp) << "main";
+    vd::app::returnLargeBuffersWhenFreed();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varedida"));
     QApplication::setApplicationVersion(QStringLiteral("3.0"));
