@@ -72,7 +72,7 @@ PanePage::PanePage(QWebEngineProfile* profile, DocumentSchemeHandler* handler, Q
         " if (document.contentType !== 'text/plain' || !e.clipboardData) return;"
         " var s = window.getSelection();"
         " if (!s || s.isCollapsed) return;"
-        " e.clipboardData.setData('text/plain', s.toString().replace(/\u00a0/g, ' '));"
+        " e.clipboardData.setData('text/plain', s.toString().replace(/\\u00a0/g, ' '));"
         " e.preventDefault(); }, true);"));
     scripts().insert(plainCopy);
 

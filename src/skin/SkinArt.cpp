@@ -37,14 +37,6 @@ QPixmap skinButtonPicture(const QString& name, bool hover, qreal devicePixelRati
     return picture;
 }
 
-void paintSkinBackground(QPainter& painter, const QRectF& target) {
-    QSvgRenderer& svg = renderer(QStringLiteral(":/skin/background.svg"));
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    svg.render(&painter, target); // the whole picture, stretched to the target
-    painter.restore();
-}
-
 QImage skinBackgroundImage(const QSize& logical, qreal devicePixelRatio, const QColor& base) {
     const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
     QImage image(logical * ratio, QImage::Format_ARGB32_Premultiplied);

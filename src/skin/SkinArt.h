@@ -9,21 +9,15 @@
 #include <QPixmap>
 #include <QString>
 
-class QPainter;
-
 namespace vd::skin {
 
 // A button's picture ("openbtn", "speakbtn", ...): its normal or its hover look, for the
 // given device pixel ratio. A null pixmap for a button the skin does not draw.
 QPixmap skinButtonPicture(const QString& name, bool hover, qreal devicePixelRatio);
 
-// Paints the background over `target` (logical pixels), stretched to fill it whatever its
-// proportions.
-void paintSkinBackground(QPainter& painter, const QRectF& target);
-
-// The background drawn over `base` at `logical` size for a screen of `devicePixelRatio`, as the
-// window shows it. Safe on any thread (it reads the picture with a renderer of its own), so that
-// a window can have it drawn while it loads.
+// The background drawn over `base`, stretched to `logical` size whatever its proportions, for a
+// screen of `devicePixelRatio`. Safe on any thread (it reads the picture with a renderer of its
+// own), so that a window can have it drawn while it loads.
 QImage skinBackgroundImage(const QSize& logical, qreal devicePixelRatio, const QColor& base);
 
 } // namespace vd::skin

@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
+#include <future>
 #include <gtest/gtest.h>
 
 using namespace vd::skin;
@@ -476,10 +477,7 @@ TEST(SkinArt, TheSourcesReadCleanly) {
             if (QByteArray(context.category ? context.category : "").startsWith("qt.svg"))
                 complaints << message;
         });
-    QImage image(800, 600, QImage::Format_ARGB32);
-    QPainter p(&image);
-    paintSkinBackground(p, QRectF(0, 0, 800, 600));
-    p.end();
+    skinBackgroundImage(QSize(800, 600), 1, Qt::transparent);
     for (const char* name : {"openbtn", "btn1", "btn2", "btn3", "resetbtn", "option1", "yo", "min",
                              "man", "woman", "pausebtn", "stopbtn", "speakbtn", "yin"})
         for (bool hover : {false, true})
@@ -491,11 +489,8 @@ TEST(SkinArt, TheSourcesReadCleanly) {
 // The background fills any rectangle, whatever its proportions.
 TEST(SkinArt, TheBackgroundCoversTheWholeWindow) {
     for (const QSize size : {QSize(800, 600), QSize(1920, 1080), QSize(300, 900)}) {
-        QImage image(size, QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        paintSkinBackground(p, QRectF(QPointF(0, 0), QSizeF(size)));
-        p.end();
+        const QImage image = skinBackgroundImage(size, 1, Qt::transparent);
+        ASSERT_EQ(image.size(), size);
         for (const QPoint corner :
              {QPoint(0, 0), QPoint(size.width() - 1, 0), QPoint(0, size.height() - 1),
               QPoint(size.width() - 1, size.height() - 1)})
@@ -503,6 +498,18 @@ TEST(SkinArt, TheBackgroundCoversTheWholeWindow) {
                 << size.width() << "x" << size.height() << " at " << corner.x() << ","
                 << corner.y();
     }
+}
+
+// The window has its first background drawn on another thread while it loads: the same picture,
+// at the screen's pixel density, as one drawn on the window's thread.
+TEST(SkinArt, TheBackgroundDrawnOnAnotherThreadIsTheSame) {
+    const QSize size(1280, 1024);
+    auto elsewhere = std::async(std::launch::async, skinBackgroundImage, size, 1.5, Qt::white);
+    const QImage here = skinBackgroundImage(size, 1.5, Qt::white);
+    const QImage there = elsewhere.get();
+    EXPECT_EQ(here.size(), size * 1.5);
+    EXPECT_EQ(there.devicePixelRatio(), 1.5);
+    EXPECT_TRUE(here == there);
 }
 
 } // namespace
