@@ -4,6 +4,7 @@
 //
 //   usage: bench_say [runs]   (under scripts/with-audio; espeak-ng and lame on the PATH)
 
+#include "BenchLog.h"
 #include "BenchStats.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
@@ -58,36 +58,14 @@ double timeCommand(const QString& command) {
     return seconds;
 }
 
-double monotonicSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
 // Milliseconds from starting varedida-say on `file` to the sound server's sink taking its
 // first audio (the speech platform's own log line, stamped with the boot clock).
 double firstSoundMs(const QString& say, const QString& file) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_LOGGING_RULES"),
-               QStringLiteral("varedida.speech.platform.debug=true"));
-    env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{time boot} %{message}"));
-    p.setProcessEnvironment(env);
-    p.setReadChannel(QProcess::StandardError);
-    const double started = monotonicSeconds();
-    p.start(say,
-            {QStringLiteral("--voice"), QStringLiteral("espeak/") + QLatin1String(kVoice), file});
-    double at = -1;
-    QByteArray pending;
-    while (at < 0 && p.waitForReadyRead(10000)) {
-        pending += p.readAll();
-        for (const QByteArray& line : pending.split('\n'))
-            if (line.contains("first audio"))
-                at = line.trimmed().split(' ').first().toDouble();
-    }
-    p.kill();
-    p.waitForFinished();
-    return at < 0 ? -1 : (at - started) * 1000;
+    const auto firstAudio = [](const QByteArray& line) { return line.contains("first audio"); };
+    const std::vector<TimedLine> lines = timedLog(
+        say, {QStringLiteral("--voice"), QStringLiteral("espeak/") + QLatin1String(kVoice), file},
+        QStringLiteral("varedida.speech.platform.debug=true"), firstAudio, 10000);
+    return !lines.empty() && firstAudio(lines.back().message) ? lines.back().ms : -1;
 }
 
 void report(const char* what, const std::vector<double>& ours, const std::vector<double>& theirs,

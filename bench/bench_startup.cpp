@@ -5,29 +5,22 @@
 //
 //   usage (under a virtual display and scripts/with-audio): bench_startup [runs]
 
+#include "BenchLog.h"
 #include "BenchStats.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QPainter>
-#include <QProcess>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 #include <QWidget>
 #include <cstdio>
-#include <ctime>
 #include <map>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcBench, "varedida.bench", QtWarningMsg)
-
-double bootSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_BOOTTIME, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
 
 // The comparison: a window with the engine's view on an empty page, logging its first paint the
 // way the main window does.
@@ -53,39 +46,16 @@ private:
     bool painted_ = false;
 };
 
-// Starts `program` with the log on and returns each log line's time in milliseconds from the
-// start, in order, up to the first paint of its window (empty if it never painted).
-std::vector<std::pair<QByteArray, double>> run(const QString& program, const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_LOGGING_RULES"),
-               QStringLiteral("varedida.app.debug=true\nvaredida.bench.debug=true"));
-    env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{time boot} %{message}"));
-    p.setProcessEnvironment(env);
-    p.setReadChannel(QProcess::StandardError);
-    const double started = bootSeconds();
-    p.start(program, args);
-    std::vector<std::pair<QByteArray, double>> lines;
-    QByteArray pending;
-    bool painted = false;
-    while (!painted && p.waitForReadyRead(20000)) {
-        pending += p.readAll();
-        while (!painted && pending.contains('\n')) {
-            const qsizetype end = pending.indexOf('\n');
-            const QByteArray line = pending.left(end).trimmed();
-            pending.remove(0, end + 1);
-            const qsizetype space = line.indexOf(' ');
-            bool ok = false;
-            const double at = line.left(space).toDouble(&ok);
-            if (!ok)
-                continue;
-            lines.emplace_back(line.mid(space + 1), (at - started) * 1000);
-            painted = line.endsWith("the main window is painted");
-        }
-    }
-    p.kill();
-    p.waitForFinished();
-    if (!painted)
+// Each log line of `program` with its time in milliseconds from the start, in order, up to the
+// first paint of its window (none if it never painted).
+std::vector<TimedLine> run(const QString& program, const QStringList& args) {
+    const auto painted = [](const QByteArray& line) {
+        return line == "the main window is painted";
+    };
+    std::vector<TimedLine> lines = timedLog(
+        program, args, QStringLiteral("varedida.app.debug=true\nvaredida.bench.debug=true"),
+        painted, 20000);
+    if (lines.empty() || !painted(lines.back().message))
         lines.clear();
     return lines;
 }
@@ -115,7 +85,7 @@ int main(int argc, char* argv[]) {
         const auto bare =
             run(QCoreApplication::applicationFilePath(), {QStringLiteral("--engine-window")});
         if (!bare.empty())
-            engine.push_back(bare.back().second);
+            engine.push_back(bare.back().ms);
     }
     std::printf("%d runs each; milliseconds from the start of the process (median, min–max)\n\n",
                 runs);
