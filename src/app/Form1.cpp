@@ -430,16 +430,17 @@ void Form1::openbtn_Click() {
     if (commandsBlocked())
         return;
     try {
-        ComDlg()->setWindowTitle(QStringLiteral("Open a Text File"));
+        QFileDialog* dialog = ComDlg();
+        dialog->setWindowTitle(QStringLiteral("Open a Text File"));
         const QString dir = GetDirectory();
         if (!dir.isEmpty())
-            comDlg_->setDirectory(dir);
+            dialog->setDirectory(dir);
         const QStringList filters = nameFilters(kOpenFilter);
-        comDlg_->setNameFilters(filters);
-        comDlg_->selectNameFilter(filters.value(1));
-        if (comDlg_->exec() != QDialog::Accepted)
+        dialog->setNameFilters(filters);
+        dialog->selectNameFilter(filters.value(1));
+        if (dialog->exec() != QDialog::Accepted)
             return; // cancelled: silent
-        const QStringList chosen = comDlg_->selectedFiles();
+        const QStringList chosen = dialog->selectedFiles();
         const QString file = chosen.isEmpty() ? QString() : chosen.first();
         if (file.isEmpty())
             return;
