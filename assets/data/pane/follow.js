@@ -339,8 +339,15 @@
         r.right <= innerWidth)
       return;
     const element = range.startContainer.parentElement;
-    if (element)
-      element.scrollIntoView({block: 'center', inline: 'nearest', behavior: 'smooth'});
+    if (!element)
+      return;
+    // A block taller than the view (a plain-text file is a single one) would be centred as a
+    // whole, far from the word: the view is moved to the word itself instead.
+    if (element.getBoundingClientRect().height > innerHeight - 2 * margin) {
+      scrollBy({top: r.top + r.height / 2 - innerHeight / 2, behavior: 'smooth'});
+      return;
+    }
+    element.scrollIntoView({block: 'center', inline: 'nearest', behavior: 'smooth'});
   }
 
   // The user scrolls: following pauses until the next reading or a click on the button.
