@@ -101,17 +101,23 @@ TEST(Skin, TheControlsKeepTheirSpotsAtAnySize) {
             << d.name;
 }
 
+// Minimise, then the monitor's double-click: the window is maximised again, and every control
+// sits where the skin puts it at the size the window comes back with (here the screen changed
+// while it was minimised).
 TEST(Skin, MinimisedAndRestoredEverythingIsBackInPlace) {
     StartedApp app;
     ASSERT_TRUE(app.loaded);
     app::Form1& form = *app.form;
-    const QRect pane = form.WB()->geometry(), play = form.button("speakbtn")->geometry();
     form.min_Click();
     EXPECT_TRUE(form.windowState() & Qt::WindowMinimized);
+    form.resize(form.width() * 2 / 3, form.height() * 3 / 4);
     form.monitorDoubleClicked();
     EXPECT_TRUE(form.windowState() & Qt::WindowMaximized);
-    EXPECT_EQ(form.WB()->geometry(), pane);
-    EXPECT_EQ(form.button("speakbtn")->geometry(), play);
+    EXPECT_FALSE(form.windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.button("speakbtn")->pos(), designPlace(form, 4560, 8040));
+    EXPECT_EQ(form.button("woman")->pos(), designPlace(form, 11520, 8040));
+    EXPECT_EQ(form.RateSldr()->pos(), designPlace(form, 960, 8160));
 }
 
 // Moves the real pointer (xdotool) and presses or releases its left button.

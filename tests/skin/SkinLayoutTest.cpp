@@ -33,6 +33,33 @@ void expectTwips(const QWidget* w, const QRectF& expected, const char* what) {
     EXPECT_NEAR(t.height(), expected.height(), 0.01) << what;
 }
 
+// Moves the real pointer to a point of `widget` and waits until the window system's move has
+// been handled: it goes to the control under the point, and on to its parents while nobody
+// takes it. A pointer already at the point would make no move: it is moved off by a pixel
+// first.
+void moveTo(QWidget* widget, QPoint at) {
+    struct Watch : QObject {
+        int moves = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::MouseMove)
+                ++moves;
+            return false;
+        }
+    };
+    const QPoint target = widget->mapToGlobal(at);
+    for (const QPoint& to : {target + QPoint(1, 0), target}) {
+        if (to != target && QCursor::pos() != target)
+            continue;
+        Watch watch;
+        qApp->installEventFilter(&watch);
+        QCursor::setPos(to);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return watch.moves > 0; }, 5000))
+            << "no move at " << at.x() << "," << at.y();
+        QCoreApplication::processEvents();
+        qApp->removeEventFilter(&watch);
+    }
+}
+
 // The main window's band: the tree, the list, the pane and the two bars between them,
 // registered as the program registers them.
 class Band : public ::testing::Test {
@@ -228,7 +255,7 @@ TEST_F(Band, ARealMouseDrag) {
     QSignalSpy downs(bar1, &splitbar::MouseDown);
     QSignalSpy moves(bar1, &splitbar::MouseMove);
     const double listRight = twipsGeometry(list).right();
-    QTest::mouseMove(strip, QPoint(4, 50));
+    moveTo(strip, QPoint(4, 50));
     EXPECT_EQ(strip->cursor().shape(), Qt::SizeHorCursor);
     EXPECT_NEAR(twipsGeometry(bar1).left(), 2160, 0.01); // moving without a button moves nothing
     QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(4, 50));
@@ -274,7 +301,7 @@ TEST_F(Band, TheStripsPropertiesAndPointer) {
     bar2->restore(store);
     EXPECT_EQ(bar2->Label()->palette().color(QPalette::Window), QColor(Qt::red));
 
-    QTest::mouseMove(bar1->Label(), QPoint(4, 50));
+    moveTo(bar1->Label(), QPoint(4, 50));
     EXPECT_EQ(bar1->MousePointer(), 9);
     EXPECT_EQ(bar1->Label()->cursor().shape(), Qt::SizeHorCursor);
     bar1->splitter().movemode = QStringLiteral("lr");
@@ -378,26 +405,6 @@ protected:
     }
 };
 
-// Moves the real pointer to a point of the window and waits until the window system's move
-// has been handled: it goes to the control under the point, and on to its parents while
-// nobody takes it.
-void moveTo(QWidget& window, QPoint at) {
-    struct Watch : QObject {
-        int moves = 0;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::MouseMove)
-                ++moves;
-            return false;
-        }
-    } watch;
-    qApp->installEventFilter(&watch);
-    QCursor::setPos(window.mapToGlobal(at));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return watch.moves > 0; }, 5000))
-        << "no move at " << at.x() << "," << at.y();
-    QCoreApplication::processEvents();
-    qApp->removeEventFilter(&watch);
-}
-
 TEST(Hover, PicturesFollowThePointer) {
     HoverWindow w;
     w.show();
@@ -417,18 +424,18 @@ TEST(Hover, PicturesFollowThePointer) {
         {surface, false, false, "across the surface: both go back"},
     };
     for (const Step& s : steps) {
-        moveTo(w, s.to);
+        moveTo(&w, s.to);
         EXPECT_EQ(w.lit(0), s.firstLit) << s.what;
         EXPECT_EQ(w.lit(1), s.secondLit) << s.what;
     }
     // A button disabled while lit keeps its hover picture until the surface is crossed; a
     // disabled button never lights.
-    moveTo(w, second);
+    moveTo(&w, second);
     w.buttons[1]->setEnabled(false);
     EXPECT_TRUE(w.lit(1));
-    moveTo(w, surface);
+    moveTo(&w, surface);
     EXPECT_FALSE(w.lit(1));
-    moveTo(w, second);
+    moveTo(&w, second);
     EXPECT_FALSE(w.lit(1));
 }
 
