@@ -13,7 +13,7 @@
 
 #include "common/PropertyStore.h"
 #include "common/WaitFor.h"
-#include "pane/Keystroke.h"
+#include "pane/PaneRead.h"
 #include "pane/SpokenWordHighlight.h"
 #include "pane/WebBrowserEx.h"
 #include "speech/platform/SpVoice.h"

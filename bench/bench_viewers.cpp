@@ -15,7 +15,7 @@
 
 #include "common/PropertyStore.h"
 #include "common/WaitFor.h"
-#include "pane/Keystroke.h"
+#include "pane/PaneRead.h"
 #include "pane/PanePage.h"
 #include "pane/WebBrowserEx.h"
 

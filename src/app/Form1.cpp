@@ -16,7 +16,7 @@
 #include "common/MessageBoxes.h"
 #include "common/PropertyStore.h"
 #include "common/Twips.h"
-#include "pane/Keystroke.h"
+#include "pane/PaneRead.h"
 #include "pane/SpokenWordHighlight.h"
 #include "pane/WebBrowserEx.h"
 #include "skin/PictureButton.h"
@@ -557,8 +557,9 @@ bool Form1::saveSpeechAs(const speech::SaveSpeechDialog::Choice& choice) {
 
 speech::ReadingView::Result Form1::copyFromDocument(Copy what,
                                                     const std::function<bool()>& cancelled) {
-    // A picture, or the page saying a file cannot be shown, is never read aloud.
-    if (wb_->showsNoText())
+    // A picture, or the page saying a file cannot be shown, is never read aloud (a document
+    // still loading is waited for by the read).
+    if (!wb_->documentLoading() && wb_->showsNoText())
         return Result::NoText;
     // The unload closes the reading sources, which cancels a read under way.
     const pane::PaneRead read = pane::readPaneText(
@@ -568,14 +569,19 @@ speech::ReadingView::Result Form1::copyFromDocument(Copy what,
     // The pane's text is spoken next: its words can be followed in the document.
     if (read == pane::PaneRead::Copied && !wb_->showsNoText())
         spokenWord_->captureCopy();
+    // A viewer that failed to open its document while the read waited for it, or found that
+    // it has no text.
+    if (read != pane::PaneRead::Cancelled && wb_->showsNoText())
+        return Result::NoText;
     switch (read) {
     case pane::PaneRead::Copied:
-    case pane::PaneRead::Unchanged:
-        // A viewer that failed to open its document while the read waited for it, or found
-        // that it has no text.
-        if (wb_->showsNoText())
-            return Result::NoText;
-        return read == pane::PaneRead::Copied ? Result::Copied : Result::Unchanged;
+        return Result::Copied;
+    case pane::PaneRead::NoSelection:
+        return Result::NoSelection;
+    case pane::PaneRead::NotCopied:
+        return Result::NotCopied;
+    case pane::PaneRead::NotReady:
+        return Result::NotReady;
     case pane::PaneRead::NoAnswer:
         return Result::NoAnswer;
     case pane::PaneRead::Cancelled:

@@ -79,10 +79,18 @@ PanePage::PanePage(QWebEngineProfile* profile, DocumentSchemeHandler* handler, Q
     // A navigation that was allowed scripts but did not replace the shown document (a download,
     // a stop, a cancel) leaves the setting to the document still shown.
     connect(this, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
-            allowScriptsFor(url());
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+            loadAsked_ = false;
+            loadStarted_ = true;
+            return;
+        }
+        loadStarted_ = false;
+        allowScriptsFor(url());
     });
     connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        // A navigation within the document (to an anchor) reports no start of its own.
+        if (url == loadAskedUrl_)
+            loadAsked_ = false;
         allowScriptsFor(url);
         // A new document: what the previous viewer said no longer holds.
         viewerState_ =
@@ -111,21 +119,41 @@ QUrl PanePage::publicUrl(const QUrl& engineUrl) const {
 }
 
 void PanePage::loadDocument(const QUrl& url) {
-    if (handler_ && DocumentSchemeHandler::isHandledFile(url))
-        load(handler_->handledUrlFor(url));
-    else
-        load(url);
+    loadUrl(handler_ && DocumentSchemeHandler::isHandledFile(url) ? handler_->handledUrlFor(url)
+                                                                  : url);
+}
+
+void PanePage::askLoad(const QUrl& engineUrl) {
+    loadAsked_ = true;
+    loadAskedUrl_ = engineUrl;
+}
+
+void PanePage::loadUrl(const QUrl& url) {
+    askLoad(url);
+    load(url);
+}
+
+void PanePage::loadRequest(const QWebEngineHttpRequest& request) {
+    askLoad(request.url());
+    load(request);
 }
 
 bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+    // A load asked for that is refused here never starts.
+    const auto refuse = [&] {
+        if (isMainFrame && url == loadAskedUrl_)
+            loadAsked_ = false;
+        return false;
+    };
     if (isMainFrame)
         lastAskedMainUrl_ = publicUrl(url);
     if (DocumentSchemeHandler::isInternal(url) && !(handler_ && handler_->isKnown(url)))
-        return false;
+        return refuse();
     if (isMainFrame && handler_ && DocumentSchemeHandler::isHandledFile(url)) {
         // A link to an XML, Markdown, PDF, Word, EPUB or RTF file: show it through a page of
-        // ours instead.
+        // ours instead (under way from now on).
         const QUrl source = handler_->handledUrlFor(url);
+        askLoad(source);
         QTimer::singleShot(0, this, [this, source] { load(source); });
         return false;
     }
@@ -134,11 +162,11 @@ bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, boo
     if (isMainFrame &&
         !LocalFilePolicy::allows(publicUrl(), url, QWebEngineUrlRequestInfo::ResourceTypeMainFrame,
                                  int(type)))
-        return false;
+        return refuse();
     bool cancel = false;
     emit navigationRequested(publicUrl(url), int(type), isMainFrame, cancel);
     if (cancel)
-        return false;
+        return refuse();
     // Before the new document commits: its scripts run from its first line, or not at all.
     if (isMainFrame)
         allowScriptsFor(url);
@@ -165,6 +193,44 @@ std::optional<bool> PanePage::documentHasSelection(int timeoutMs,
     runJavaScript(QStringLiteral("!window.getSelection().isCollapsed"),
                   QWebEngineScript::ApplicationWorld,
                   [answer](const QVariant& v) { *answer = v.toBool(); });
+    vd::waitUntil([&] { return answer->has_value() || (giveUp && giveUp()); }, timeoutMs);
+    return *answer;
+}
+
+std::optional<QString> PanePage::selectionText(bool selectAll, int timeoutMs,
+                                               const std::function<bool()>& giveUp) {
+    // In the world of ours, in the frame that holds the selection (the page, or a frame of it
+    // of the same origin), which gets the focus so that the selection shows as the document's.
+    // A viewer page of ours copies the whole of a long document its own way (its copy handler,
+    // given a clipboard of its own); any other page's handlers are not asked.
+    auto answer = std::make_shared<std::optional<QString>>();
+    runJavaScript(QStringLiteral("(function (selectAll, ours) {"
+                                 " if (selectAll) document.execCommand('selectAll');"
+                                 " function holder(w) {"
+                                 "  try { var s = w.getSelection();"
+                                 "   if (s && !s.isCollapsed) return w;"
+                                 "   for (var i = 0; i < w.frames.length; ++i) {"
+                                 "    var h = holder(w.frames[i]);"
+                                 "    if (h) return h; }"
+                                 "  } catch (e) {}"
+                                 "  return null; }"
+                                 " var h = holder(window);"
+                                 " if (!h) return '';"
+                                 " h.focus();"
+                                 " var text = null;"
+                                 " if (ours && h === window) {"
+                                 "  var data = new DataTransfer();"
+                                 "  var e = new ClipboardEvent('copy', {clipboardData: data,"
+                                 "   bubbles: true, cancelable: true});"
+                                 "  document.dispatchEvent(e);"
+                                 "  if (e.defaultPrevented) text = data.getData('text/plain'); }"
+                                 " if (text === null) text = h.getSelection().toString();"
+                                 " return text.replace(/\\u00a0/g, ' '); })(%1, %2)")
+                      .arg(selectAll ? QLatin1String("true") : QLatin1String("false"),
+                           DocumentSchemeHandler::isViewerPage(url()) ? QLatin1String("true")
+                                                                      : QLatin1String("false")),
+                  QWebEngineScript::ApplicationWorld,
+                  [answer](const QVariant& v) { *answer = v.toString(); });
     vd::waitUntil([&] { return answer->has_value() || (giveUp && giveUp()); }, timeoutMs);
     return *answer;
 }

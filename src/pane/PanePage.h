@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QWebEngineHttpRequest>
 #include <QWebEnginePage>
 #include <functional>
 #include <memory>
@@ -45,6 +46,21 @@ public:
 
     // Loads `url`, through the pane's scheme where the document needs it (XML as source text).
     void loadDocument(const QUrl& url);
+    // Loads the request as it stands. The pane loads through these (and loadDocument) only, so
+    // that a load asked for counts as under way from the call on.
+    void loadUrl(const QUrl& url);
+    void loadRequest(const QWebEngineHttpRequest& request);
+    // True from a load asked for (or one the page starts by itself) until it finishes: the
+    // document shown is about to change.
+    bool loading() const { return loadAsked_ || loadStarted_; }
+
+    // The text the reading commands copy: the selected text of the document (the whole
+    // document selected first where `selectAll`), as the engine copies it (a no-break space as
+    // a space), taken by a script of ours in the page itself, so that neither where the
+    // keyboard focus is nor a copy handler of the page changes it. Empty when nothing is
+    // selected; none when the page does not answer within `timeoutMs` or `giveUp` holds first.
+    std::optional<QString> selectionText(bool selectAll, int timeoutMs,
+                                         const std::function<bool()>& giveUp = {});
 
     // True when a trivial script of the pane's own answers within `timeoutMs` (false for a page
     // stuck in a script). Lets events run while it waits; stops waiting early, with false, once
@@ -97,6 +113,7 @@ protected:
 private:
     // Page scripts on for web documents and the viewers of ours, off for local documents.
     void allowScriptsFor(const QUrl& engineUrl);
+    void askLoad(const QUrl& engineUrl);
 
     DocumentSchemeHandler* handler_;
     QString token_;
@@ -105,6 +122,9 @@ private:
     bool viewerTextComplete_ = false;
     bool viewerHasText_ = true;
     bool viewerHasSelection_ = false;
+    bool loadAsked_ = false;   // a load was asked for and has not started yet
+    bool loadStarted_ = false; // a load started and has not finished yet
+    QUrl loadAskedUrl_;
 };
 
 } // namespace vd::pane

@@ -122,6 +122,11 @@ WebBrowserEx::WebBrowserEx(QWidget* parent) : QWidget(parent) {
 
     connect(cmdGo, &QPushButton::clicked, this, [this] { goAction(); });
     connect(cboURL, &QComboBox::activated, this, [this](int) { goAction(); });
+    // The combo box also takes an edited text that matches one of its entries for a choice of
+    // that entry when its editor loses the focus: a read's focus request would then load the
+    // document again under the read. The address box navigates on GO, Enter and a choice from
+    // its list only.
+    QObject::disconnect(cboURL->lineEdit(), &QLineEdit::editingFinished, cboURL, nullptr);
     // The combo box hands its keys to its line edit by a direct call, past the line edit's
     // filters: Enter is caught on both.
     cboURL->installEventFilter(this);
@@ -297,6 +302,10 @@ QUrl WebBrowserEx::searchPageUrl() {
     return QUrl::fromLocalFile(vd::dataDir() + QStringLiteral("pane/search.html"));
 }
 
+bool WebBrowserEx::documentLoading() const {
+    return page_->loading();
+}
+
 bool WebBrowserEx::pageAnswers(int timeoutMs, const std::function<bool()>& giveUp) {
     return page_->answers(timeoutMs, giveUp);
 }
@@ -327,7 +336,7 @@ void WebBrowserEx::browserNavigate(const QUrl& url, const QVariant& postData,
             request.setHeader(line.left(colon).trimmed().toLatin1(),
                               line.mid(colon + 1).trimmed().toLatin1());
     }
-    loadMindingAStuckPage([this, request] { page_->load(request); });
+    loadMindingAStuckPage([this, request] { page_->loadRequest(request); });
 }
 
 void WebBrowserEx::loadMindingAStuckPage(const std::function<void()>& load) {
@@ -562,7 +571,7 @@ void WebBrowserEx::onDownloadRequested(QWebEngineDownloadRequest* download) {
     const QUrl url = page_->publicUrl(download->url());
     const QString mimeType = download->mimeType();
     download->cancel();
-    page_->load(handler_->unshownUrlFor(url, mimeType));
+    page_->loadUrl(handler_->unshownUrlFor(url, mimeType));
 }
 
 void WebBrowserEx::setAddressText(const QString& url) {

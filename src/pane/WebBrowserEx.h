@@ -111,6 +111,8 @@ public:
     QWebEngineView* Webbrowser() const { return WB; }
     QWebEnginePage* Document() const;
     bool Busy() const { return busy_; }
+    // True from a load asked for until it finishes: the document shown is about to change.
+    bool documentLoading() const;
     void GoBack();
     void GoForward();
     void GoHome();

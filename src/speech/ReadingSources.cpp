@@ -25,21 +25,34 @@ std::optional<QString> ReadingSources::copy(ReadingView::Copy what) {
     qCDebug(lcSpeech) << "read of the document:" << int(result) << (cancelled_ ? "cancelled" : "");
     if (result == ReadingView::Result::Cancelled || cancelled_)
         return std::nullopt;
-    if (result == ReadingView::Result::NoAnswer) {
+    const auto refuse = [](const char* why) {
         showMessage(QStringLiteral("Read Error"),
-                    QCoreApplication::translate(
-                        "ReadingSources",
-                        "The document does not answer: a script in it keeps the page busy, so its "
-                        "text cannot be copied. Open the document again or open another one."));
+                    QCoreApplication::translate("ReadingSources", why));
         return std::nullopt;
-    }
-    if (result == ReadingView::Result::NoText) {
-        showMessage(QStringLiteral("Read Error"),
-                    QCoreApplication::translate(
-                        "ReadingSources",
-                        "The document shown has no text to read: it is a picture, or a file the "
-                        "document pane cannot show. Open a document with text in it."));
+    };
+    switch (result) {
+    case ReadingView::Result::Copied:
+        break;
+    case ReadingView::Result::Cancelled:
         return std::nullopt;
+    case ReadingView::Result::NoAnswer:
+        return refuse("The document does not answer: a script in it keeps the page busy, so its "
+                      "text cannot be copied. Open the document again or open another one.");
+    case ReadingView::Result::NoText:
+        return refuse("The document shown has no text to read: it is a picture, or a file the "
+                      "document pane cannot show. Open a document with text in it.");
+    case ReadingView::Result::NoSelection:
+        return refuse(what == ReadingView::Copy::Selection
+                          ? "Nothing is selected in the document. Select the text to read, or "
+                            "play the whole material."
+                          : "The document shown has no text to select, so there is nothing to "
+                            "read.");
+    case ReadingView::Result::NotCopied:
+        return refuse("The document's text could not be copied, so nothing was read. Try "
+                      "again.");
+    case ReadingView::Result::NotReady:
+        return refuse("The document is not ready yet: it is still loading. Try again once it "
+                      "is shown.");
     }
     const QString text = view_->clipboardText();
     // A copy that leaves the clipboard as it was at start-up speaks nothing.

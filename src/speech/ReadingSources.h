@@ -17,11 +17,13 @@ class ReadingView {
 public:
     enum class Copy { WholeDocument, Selection };
     enum class Result {
-        Copied,    // the clipboard holds the copied text
-        Unchanged, // the copy left the clipboard as it was
-        NoAnswer,  // the document does not answer (a script keeps its page busy)
-        Cancelled, // `cancelled` said so during a wait, or the document went away
-        NoText,    // the document shown has no text (a picture, a page saying it cannot be shown)
+        Copied,      // the clipboard holds the copied text
+        NoSelection, // nothing to copy: nothing selected, or no text that select-all takes
+        NotCopied,   // the copy of a selection did not reach the clipboard
+        NotReady,    // the document was still loading at the bound
+        NoAnswer,    // the document does not answer (a script keeps its page busy)
+        Cancelled,   // `cancelled` said so during a wait, or the document went away
+        NoText,      // the document shown has no text (a picture, a page saying it cannot be shown)
     };
     virtual ~ReadingView() = default;
     // Puts the document's text or its selection on the clipboard, as the keyboard would;
@@ -41,8 +43,10 @@ public:
     void setClipboardBaseline(const QString& text) { baseline_ = text; }
     QString clipboardBaseline() const { return baseline_; }
 
-    // Play the whole material: the clipboard's text after select-all and copy, whatever it
-    // holds. Play the selection: the clipboard's text after copy, unless it is the baseline.
+    // Play the whole material: the clipboard's text after select-all and copy. Play the
+    // selection: the clipboard's text after copy, unless it is the baseline. A read whose copy
+    // did not happen (nothing to copy, a document not ready, a copy that failed) tells the user
+    // why and speaks nothing: the clipboard's earlier text is never taken for the document's.
     void playWholeDocument() { read(ReadingView::Copy::WholeDocument); }
     void playSelection() { read(ReadingView::Copy::Selection); }
     // The whole document's text, copied as play the whole material copies it, for another

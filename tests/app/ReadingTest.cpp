@@ -152,9 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral("First paragraph.")}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Reading, APlainTextDocumentIsCopiedAsTextAloneAPageWithItsMarkup) {
-    // Whole or in part, a plain-text document puts only its text on the clipboard; a page
-    // keeps the engine's markup beside its text for pasting elsewhere.
+TEST_F(Reading, ADocumentIsCopiedAsItsTextAlone) {
+    // Whole or in part, a read puts the document's text alone on the clipboard, the text it
+    // speaks, for a page too: what a page would add (or put in its place) plays no part.
     struct Case {
         const char* file;
         QByteArray bytes;
@@ -162,7 +162,7 @@ TEST_F(Reading, APlainTextDocumentIsCopiedAsTextAloneAPageWithItsMarkup) {
     };
     const Case cases[] = {
         {"log.txt", "First line of the log.\nSecond line.\n", false},
-        {"page.html", "<html><body><p><b>First</b> line of the page.</p></body></html>", true},
+        {"page.html", "<html><body><p><b>First</b> line of the page.</p></body></html>", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -220,34 +220,49 @@ TEST_F(Reading, SelectionIsSpokenWhenItDiffersFromTheBaseline) {
     EXPECT_TRUE(app->voice->calls.isEmpty());
 }
 
-TEST_F(Reading, NothingSelectedSpeaksWhatWasCopiedSinceStartUpOnly) {
+// A read whose copy takes nothing says so and never speaks what the clipboard held before:
+// nothing selected, or a blank page.
+TEST_F(Reading, NothingToCopySaysSoAndSpeaksNothing) {
     show(write(QStringLiteral("empty-sel.html"), "<html><body><p>Some page.</p></body></html>"));
-    // The clipboard still holds the start-up text: nothing is spoken.
-    app->voice->calls.clear();
     const QString before = app->form->MainTxtBox()->text();
-    app->form->btn3_Click();
-    EXPECT_TRUE(app->voice->calls.isEmpty());
-    EXPECT_EQ(app->form->MainTxtBox()->text(), before);
-
-    // Something was copied since: that earlier text is spoken again.
-    QGuiApplication::clipboard()->setText(QStringLiteral("Copied by the user earlier."));
-    app->form->btn3_Click();
-    EXPECT_EQ(app->voice->calls, QStringList{QStringLiteral("Speak(11)")});
-    EXPECT_EQ(app->form->MainTxtBox()->text(), QStringLiteral("Copied by the user earlier."));
-}
-
-TEST_F(Reading, BlankPageSpeaksWhatTheClipboardHeld) {
-    // about:blank is shown after start-up; select-all and copy put nothing on the clipboard.
-    QGuiApplication::clipboard()->setText(QStringLiteral("Held before."));
-    showUrl(QStringLiteral("about:blank"));
-    app->form->btn2_Click();
-    EXPECT_EQ(app->form->MainTxtBox()->text(), QStringLiteral("Held before."));
-
-    QGuiApplication::clipboard()->clear();
-    app->voice->calls.clear();
-    app->form->btn2_Click();
-    EXPECT_EQ(app->form->MainTxtBox()->text(), QString());
-    EXPECT_TRUE(app->voice->calls.isEmpty()); // an empty text speaks nothing
+    const struct {
+        const char* what;
+        QString url;
+        QString clipboard;
+        bool whole;
+        const char* says;
+    } cases[] = {
+        {"nothing selected, the start-up clipboard",
+         {},
+         QStringLiteral("baseline at start"),
+         false,
+         "Nothing is selected"},
+        {"nothing selected, copied since",
+         {},
+         QStringLiteral("Copied by the user earlier."),
+         false,
+         "Nothing is selected"},
+        {"a blank page", QStringLiteral("about:blank"), QStringLiteral("Held before."), true,
+         "no text to select"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.url.isEmpty())
+            showUrl(c.url);
+        QGuiApplication::clipboard()->setText(c.clipboard);
+        app->voice->calls.clear();
+        app->messages.boxes.clear();
+        if (c.whole)
+            app->form->btn2_Click();
+        else
+            app->form->btn3_Click();
+        EXPECT_TRUE(app->voice->calls.isEmpty());
+        EXPECT_EQ(app->form->MainTxtBox()->text(), before);
+        ASSERT_EQ(app->messages.boxes.size(), 1u);
+        EXPECT_EQ(app->messages.boxes[0].title, QStringLiteral("Read Error"));
+        EXPECT_TRUE(app->messages.boxes[0].text.contains(QLatin1String(c.says)))
+            << app->messages.boxes[0].text.toStdString();
+    }
 }
 
 // The user types the document's path into the address box and presses Enter: the focus is
@@ -372,6 +387,232 @@ TEST_F(Reading, UnresponsivePageIsReportedNotReadStale) {
     ASSERT_EQ(app->messages.boxes.size(), 1u);
     EXPECT_EQ(app->messages.boxes[0].title, QStringLiteral("Read Error"));
     EXPECT_NE(app->form->MainTxtBox()->text(), QStringLiteral("Stale clipboard text."));
+}
+
+// The documents of the paths below: a kind each, with text enough for several words to be
+// spoken, and the fragments the reading must hold, the last one included.
+struct KindCase {
+    const char* name;
+    const char* file;
+    QByteArray bytes;
+    QStringList fragments;
+};
+void PrintTo(const KindCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+QStringList paragraphs(const char* what, int count) {
+    QStringList list;
+    for (int i = 1; i <= count; ++i)
+        list << QStringLiteral("%1 paragraph %2 goes on for a few words.")
+                    .arg(QLatin1String(what))
+                    .arg(i);
+    return list;
+}
+
+QList<KindCase> everyKind() {
+    const QStringList html = paragraphs("Hypertext", 6);
+    QString page = QStringLiteral("<html><body>");
+    for (const QString& p : html)
+        page += QStringLiteral("<p>") + p + QStringLiteral("</p>");
+    page += QStringLiteral("</body></html>");
+    const QStringList md = paragraphs("Markdown", 6);
+    const QStringList docx = paragraphs("Word", 6);
+    const QStringList epub = paragraphs("Book", 6);
+    QList<QStringList> pdfPages;
+    for (int p = 1; p <= 12; ++p)
+        pdfPages << QStringList{QStringLiteral("Portable page %1 starts here.").arg(p),
+                                QStringLiteral("Portable page %1 ends here.").arg(p)};
+    return {
+        {"html", "read.html", page.toUtf8(), {html.first(), html.last()}},
+        {"markdown",
+         "read.md",
+         ("# Notes\n\n" + md.join(QStringLiteral("\n\n"))).toUtf8(),
+         {md.first(), md.last()}},
+        {"docx",
+         "read.docx",
+         vdtest::makeDocx(QStringLiteral("Report"), docx),
+         {docx.first(), docx.last()}},
+        {"epub",
+         "read.epub",
+         vdtest::makeEpub(QStringLiteral("A book"),
+                          {{QStringLiteral("One"),
+                            QStringLiteral("<p>") + epub.mid(0, 3).join(QStringLiteral("</p><p>")) +
+                                QStringLiteral("</p>")},
+                           {QStringLiteral("Two"), QStringLiteral("<p>") +
+                                                       epub.mid(3).join(QStringLiteral("</p><p>")) +
+                                                       QStringLiteral("</p>")}}),
+         {epub.first(), epub.last()}},
+        {"pdf",
+         "read.pdf",
+         vdtest::makePdf(pdfPages),
+         {QStringLiteral("Portable page 1 starts here."),
+          QStringLiteral("Portable page 12 ends here.")}},
+    };
+}
+
+// Presses a key as the keyboard does: to the window, which hands it to its shortcuts or to the
+// widget with the focus.
+void pressKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(window->windowHandle(), key, modifiers);
+}
+
+// Reading from every path a user takes: the document opened by typing its path into the
+// address box and pressing Enter, or shown in the pane and the focus then left on the file
+// list or in the pane; the read pressed with F5 or a click on "play the whole material". Each
+// reads the whole document, whatever the clipboard held before, and the spoken word is marked
+// in the document and moves.
+class ReadFromEveryFocus : public Reading, public ::testing::WithParamInterface<KindCase> {
+protected:
+    pane::SpokenWordHighlight* highlight() const { return app->form->spokenWordHighlight(); }
+
+    // The text the page shows highlighted now.
+    QString highlighted() {
+        auto result = std::make_shared<QString>();
+        auto done = std::make_shared<bool>(false);
+        highlight()->queryState([result, done](const QString& json) {
+            *result =
+                QJsonDocument::fromJson(json.toUtf8()).object().value("highlighted").toString();
+            *done = true;
+        });
+        EXPECT_TRUE(waitUntil([&] { return *done; }, 5000));
+        return *result;
+    }
+
+    // Waits until the page marks a word, then another one.
+    void expectTheHighlightMoves(const char* where) {
+        QString first;
+        EXPECT_TRUE(waitUntil([&] { return !(first = highlighted()).isEmpty(); }, 20000)) << where;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const QString now = highlighted();
+                return !now.isEmpty() && now != first;
+            },
+            20000))
+            << where << ": stays on " << first.toStdString();
+    }
+};
+
+TEST_P(ReadFromEveryFocus, ReadsTheWholeDocumentAndMarksTheSpokenWord) {
+    const KindCase& c = GetParam();
+    const QString path = write(QString::fromLatin1(c.file), c.bytes);
+    app->form->RateSldr()->setValue(10);
+    app->form->activateWindow();
+    QApplication::setActiveWindow(app->form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->form.get()));
+    enum class Focus { AddressBox, FileList, Pane };
+    const struct {
+        Focus focus;
+        bool key; // F5, or a click on "play the whole material"
+        const char* what;
+    } paths[] = {
+        {Focus::AddressBox, true, "path typed, Enter, F5"},
+        {Focus::AddressBox, false, "path typed, Enter, a click on play-whole"},
+        {Focus::FileList, true, "focus on the file list, F5"},
+        {Focus::Pane, false, "focus in the pane, a click on play-whole"},
+    };
+    for (const auto& p : paths) {
+        SCOPED_TRACE(p.what);
+        // What was copied before never stands in for the document.
+        QGuiApplication::clipboard()->setText(QStringLiteral("Stale text from before."));
+        showUrl(QStringLiteral("about:blank"));
+        QComboBox* box = app->form->WB()->AddressBox();
+        switch (p.focus) {
+        case Focus::AddressBox:
+            QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+            ASSERT_TRUE(waitUntil([&] { return box->lineEdit()->hasFocus(); }, 5000));
+            box->lineEdit()->selectAll();
+            QTest::keyClicks(box->lineEdit(), path);
+            pressKey(app->form.get(), Qt::Key_Return);
+            EXPECT_TRUE(box->lineEdit()->hasFocus());
+            break;
+        case Focus::FileList:
+            app->form->WB()->Navigate(path);
+            QTest::mouseClick(app->form->ListView1()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+            ASSERT_TRUE(waitUntil([&] { return app->form->ListView1()->hasFocus(); }, 5000));
+            break;
+        case Focus::Pane:
+            show(path);
+            QTest::mouseClick(app->form->WB()->Webbrowser()->focusProxy(), Qt::LeftButton, {},
+                              QPoint(5, 5));
+            break;
+        }
+        QSignalSpy started(app->voice, &speech::platform::ISpeechVoice::StartStream);
+        app->voice->calls.clear();
+        if (p.key)
+            pressKey(app->form.get(), Qt::Key_F5);
+        else
+            QTest::mouseClick(app->form->button(QStringLiteral("btn2")), Qt::LeftButton);
+        ASSERT_TRUE(app->messages.boxes.empty()) << app->messages.boxes[0].text.toStdString();
+        const QString text = app->form->MainTxtBox()->text();
+        for (const QString& fragment : c.fragments)
+            EXPECT_TRUE(text.contains(fragment))
+                << fragment.toStdString() << " not in " << text.toStdString();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+        EXPECT_EQ(app->voice->calls, QStringList{QStringLiteral("Speak(11)")});
+        // The speech starts (during the read itself, or just after it).
+        ASSERT_TRUE(!started.isEmpty() || started.wait(10000));
+        expectTheHighlightMoves(p.what);
+        app->form->button(QStringLiteral("stopbtn"))->click();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reading, ReadFromEveryFocus, ::testing::ValuesIn(everyKind()));
+
+// F5 pressed as soon as the window shows the document given at start: the read waits for the
+// document (a viewer's text included) and reads all of it.
+class ReadRightAfterStart : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(ReadRightAfterStart, ReadsTheWholeDocument) {
+    const KindCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromLatin1(c.file));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+    }
+    QGuiApplication::clipboard()->setText(QStringLiteral("Stale text from before."));
+    StartedApp app({}, path);
+    ASSERT_TRUE(app.loaded);
+    pressKey(app.form.get(), Qt::Key_F5);
+    ASSERT_TRUE(app.messages.boxes.empty()) << app.messages.boxes[0].text.toStdString();
+    const QString text = app.form->MainTxtBox()->text();
+    for (const QString& fragment : c.fragments)
+        EXPECT_TRUE(text.contains(fragment))
+            << fragment.toStdString() << " not in " << text.toStdString();
+    EXPECT_EQ(app.voice->lastSpokenText, text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reading, ReadRightAfterStart, ::testing::ValuesIn(everyKind()));
+
+// A web page's own copy handler does not decide what is read, nor what the read leaves on the
+// clipboard: the read copies the document's selected text.
+TEST_F(Reading, APagesCopyHandlerDoesNotChangeWhatIsRead) {
+    vdtest::LocalHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    server.serve(QStringLiteral("/copy.html"),
+                 "<html><body><p id='a'>The real words of the page.</p><script>"
+                 "for (const target of [window, document, document.body])"
+                 " for (const capture of [true, false])"
+                 "  target.addEventListener('copy', e => {"
+                 "   e.clipboardData.setData('text/plain', 'INJECTED BY THE PAGE');"
+                 "   e.preventDefault(); e.stopImmediatePropagation(); }, capture);"
+                 "document.oncopy = () => false;"
+                 "</script></body></html>");
+    showUrl(server.url(QStringLiteral("/copy.html")));
+    app->form->btn2_Click();
+    EXPECT_EQ(app->form->MainTxtBox()->text(), QStringLiteral("The real words of the page."));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("The real words of the page."));
+    EXPECT_EQ(app->voice->lastSpokenText, QStringLiteral("The real words of the page."));
+
+    // The selection likewise.
+    selectElement(QStringLiteral("a"), QStringLiteral("The real words of the page."));
+    app->voice->calls.clear();
+    QGuiApplication::clipboard()->clear();
+    app->form->btn3_Click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("The real words of the page."));
+    EXPECT_EQ(app->voice->calls, QStringList{QStringLiteral("Speak(11)")});
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "PaneFixture.h"
 #include "TestDocuments.h"
 #include "common/WaitFor.h"
-#include "pane/Keystroke.h"
+#include "pane/PaneRead.h"
 #include "pane/PanePage.h"
 #include "pane/SpokenWordHighlight.h"
 

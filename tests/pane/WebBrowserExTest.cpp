@@ -12,7 +12,7 @@
 #include "common/WaitFor.h"
 #include "pane/APIWin.h"
 #include "pane/KeyboardHooks.h"
-#include "pane/Keystroke.h"
+#include "pane/PaneRead.h"
 #include "pane/PaneDocuments.h"
 
 #include <QApplication>
