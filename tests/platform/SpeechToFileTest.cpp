@@ -293,3 +293,24 @@ TEST_F(SpeechToFileTest, AFailedOrCancelledWriteLeavesThePreviousFileAsItWas) {
     EXPECT_TRUE(decode(audio).ok);
     EXPECT_EQ(filesLeft().size(), 2);
 }
+
+// Every voice listed speaks: each writes a short text to a file that holds sound. The engine
+// finds some voices by their language tag only through the file it is in ("en-gb", "fr-fr").
+TEST_F(SpeechToFileTest, EveryListedVoiceSpeaks) {
+    const ObjectTokens voices = voice.GetVoices();
+    ASSERT_GT(voices.Count(), 100);
+    QStringList silent;
+    for (const ObjectTokenPtr& token : voices) {
+        voice.SetVoice(token);
+        const QString file = path(QStringLiteral("voice.wav"));
+        if (write(QStringLiteral("One two three."), SVSFIsNotXML, {file, {}, {}}) !=
+            Outcome::Written) {
+            silent << token->Id() + QStringLiteral(": ") + writer.errorString();
+            continue;
+        }
+        const Decoded d = decode(file);
+        if (!d.ok || rmsBetween(d, 0, writer.durationUSecs()) < 100)
+            silent << token->Id() + QStringLiteral(": no sound");
+    }
+    EXPECT_TRUE(silent.isEmpty()) << silent.join(QLatin1Char('\n')).toStdString();
+}

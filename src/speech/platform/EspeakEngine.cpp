@@ -183,9 +183,29 @@ public:
         return out;
     }
 
+    // The file of a voice of ours (its language's voice, with the variant after it). The engine
+    // finds a voice by its language tag only where the tag is also the file's name or the last
+    // part of it: "en-gb" (file "gmw/en"), "fr-fr" ("roa/fr") and others are loaded by file.
+    static QByteArray fileName(const QString& voice) {
+        const qsizetype plus = voice.indexOf(QLatin1Char('+'));
+        const QString tag = voice.left(plus < 0 ? voice.size() : plus);
+        const QString variant = plus < 0 ? QString() : voice.mid(plus);
+        const espeak_VOICE** list = espeak_ListVoices(nullptr);
+        for (int i = 0; list && list[i]; ++i) {
+            const char* languages = list[i]->languages;
+            if (languages && languages[0] && list[i]->identifier &&
+                QString::fromUtf8(languages + 1).toLower() == tag)
+                return (QString::fromUtf8(list[i]->identifier) + variant).toUtf8();
+        }
+        return voice.toUtf8();
+    }
+
     SynthStatus synthesize(const QByteArray& utf8, const SynthParams& p, SynthSink& sink) override {
         if (p.voice != currentVoice_) {
-            if (espeak_SetVoiceByName(p.voice.toUtf8().constData()) != EE_OK || !voiceCanSpeak()) {
+            const auto load = [](const QByteArray& name) {
+                return espeak_SetVoiceByName(name.constData()) == EE_OK && voiceCanSpeak();
+            };
+            if (!load(p.voice.toUtf8()) && !load(fileName(p.voice))) {
                 // The engine keeps no usable voice after a failed load.
                 currentVoice_.clear();
                 return SynthStatus::failed(
@@ -219,10 +239,10 @@ public:
 
 private:
     // The engine reports a voice whose dictionary cannot be read as loaded, and then speaks
-    // nothing at all. Every dictionary turns the digit 1 into phonemes; a voice that gives
-    // none has no dictionary.
+    // nothing at all. Every dictionary turns a digit or a letter into phonemes (some have no
+    // rules for numbers: Hebrew, Turkmen); a voice that gives none has no dictionary.
     static bool voiceCanSpeak() {
-        const void* probe = "1";
+        const void* probe = "1 a";
         const char* phonemes = espeak_TextToPhonemes(&probe, espeakCHARS_UTF8, 0);
         return phonemes && phonemes[0] != 0;
     }
