@@ -189,7 +189,8 @@ void WebBrowserEx::CopyLink() {
 }
 
 void WebBrowserEx::Navigate2ClickedLink() {
-    Navigate(clickedUrl_);
+    // The browser's navigation itself: the pending URL stays as it is.
+    browserNavigate(urlFromText(clickedUrl_));
 }
 
 QString WebBrowserEx::SelText() const {

@@ -12,8 +12,8 @@
 #include "common/WaitFor.h"
 #include "pane/APIWin.h"
 #include "pane/KeyboardHooks.h"
-#include "pane/PaneRead.h"
 #include "pane/PaneDocuments.h"
+#include "pane/PaneRead.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -262,10 +262,43 @@ TEST_F(PaneTest, ACancelledStartKeepsTheUrlPending) {
     EXPECT_EQ(pane_->pendingUrl(), fileUrl(first));
     EXPECT_FALSE(addressList().contains(fileUrl(second)));
 
+    // Nor from a clicked link: Navigate2ClickedLink leaves the pending URL as it is.
+    const QString link = writeFile(QStringLiteral("link.html"), "<p>link</p>");
+    pane_->setStatusText(fileUrl(link));
+    ASSERT_TRUE(pane_->IsURLClicked());
+    pane_->Navigate2ClickedLink();
+    ASSERT_TRUE(
+        vd::waitUntil([&] { return count(QStringLiteral("DocumentComplete"), fileUrl(link)) > 0; },
+                      kLoadTimeoutMs));
+    EXPECT_EQ(count(QStringLiteral("NewDocumentStart")), 1);
+    EXPECT_EQ(pane_->pendingUrl(), fileUrl(first));
+
     // Navigate clears the pending URL.
     pane_->Navigate(third);
     ASSERT_TRUE(waitNewDocument(fileUrl(third)));
     EXPECT_EQ(count(QStringLiteral("NewDocumentStart"), fileUrl(third)), 1);
+}
+
+// The address box navigates on GO, Enter and a choice from its list, never because it lost the
+// focus with a text that one of its entries holds (a read's focus request does that).
+TEST_F(PaneTest, LeavingTheAddressBoxNavigatesNowhere) {
+    const QString shown = writeFile(QStringLiteral("shown.html"), "<p>shown</p>");
+    pane_->Navigate(shown);
+    ASSERT_TRUE(waitNewDocument(fileUrl(shown)));
+    ASSERT_TRUE(addressList().contains(fileUrl(shown)));
+    QSignalSpy activated(pane_->AddressBox(), &QComboBox::activated);
+    raised_.clear();
+    QLineEdit* edit = pane_->AddressBox()->lineEdit();
+    edit->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(vd::waitUntil([&] { return edit->hasFocus(); }, 5000));
+    edit->clear();
+    QTest::keyClicks(edit, fileUrl(shown));
+    pane_->Webbrowser()->setFocus(Qt::OtherFocusReason);
+    ASSERT_FALSE(edit->hasFocus());
+    // A navigation would have been asked for during the focus change.
+    EXPECT_EQ(activated.count(), 0);
+    EXPECT_EQ(count(QStringLiteral("BeforeNavigate2")), 0);
+    EXPECT_FALSE(pane_->documentLoading());
 }
 
 TEST_F(PaneTest, EnterInTheAddressBoxNavigatesAndIsSwallowed) {
