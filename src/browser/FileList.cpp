@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace vd::browser {
@@ -308,10 +309,14 @@ qintptr FileList::OnListNotify(QObject*, ControlNotifyEvent& notify) {
     if (attributes & SFGAO_FOLDER) {
         if (!node)
             return 0;
-        const QString name = item->text(0);
+        // The tree's child for the same item: two names can show alike (bytes that are not
+        // UTF-8, a "Home" folder on the Desktop beside the home folder).
         tree->expandItem(node);
+        const quint32 size = PidlTotalSize(rel.get());
         for (int i = 0; i < node->childCount(); ++i) {
-            if (node->child(i)->text(0) == name) {
+            const cTVItemData* child = tree_->FolderNodeData(node->child(i));
+            if (child && PidlTotalSize(child->pidlRel()) == size &&
+                std::memcmp(child->pidlRel(), rel.get(), size) == 0) {
                 tree->setCurrentItem(node->child(i));
                 break;
             }

@@ -345,6 +345,33 @@ TEST_F(FileListTest, EnterOpensAFileOrDescendsIntoAFolder) {
     EXPECT_EQ(tree.currentItem(), homeNode());
 }
 
+// Two folders whose names show alike (bytes that are not UTF-8 show as the same replacement
+// character): each opens itself.
+TEST_F(FileListTest, FoldersThatShowAlikeEachOpenThemselves) {
+    ASSERT_TRUE(makeDir(h + "/caf\xe9"));
+    ASSERT_TRUE(makeFile(h + "/caf\xe9/in-e9.txt", "x"));
+    ASSERT_TRUE(makeDir(h + "/caf\xea"));
+    ASSERT_TRUE(makeFile(h + "/caf\xea/in-ea.txt", "x"));
+    openHome();
+    QList<int> rows;
+    for (int i = 0; i < list.itemCount(); ++i)
+        if (list.itemAt(i)->text(0).startsWith(QStringLiteral("caf")))
+            rows << i;
+    ASSERT_EQ(rows.size(), 2);
+    ASSERT_EQ(list.itemAt(rows[0])->text(0), list.itemAt(rows[1])->text(0));
+    QStringList shown;
+    for (int row : rows) {
+        openHome();
+        list.setFocus();
+        list.selectOnly(row);
+        press(Qt::Key_Return);
+        ASSERT_NE(tree.currentItem(), homeNode());
+        shown << names().join(u',');
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("in-e9.txt"), QStringLiteral("in-ea.txt")}));
+}
+
 TEST_F(FileListTest, DoubleClicksOnItemsAndOnEmptySpace) {
     openHome();
     const QRect a10 = list.visualItemRect(list.itemAt(indexOf(QStringLiteral("a10.txt"))));
