@@ -7,6 +7,11 @@
 #include "browser/shell/IconCache.h"
 #include "browser/shell/Pidl.h"
 #include "browser/shell/ShellErrors.h"
+#include "browser/shell/ShellFolder.h"
+
+#include <cerrno>
+#include <functional>
+#include <sys/stat.h>
 
 namespace vd::browser {
 
@@ -151,6 +156,41 @@ void FolderTree::freeNode(qint64 param) {
     nodes_.erase(it);
 }
 
+QTreeWidgetItem* FolderTree::findNode(qint64 param) const {
+    std::function<QTreeWidgetItem*(QTreeWidgetItem*)> find = [&](QTreeWidgetItem* node) {
+        if (FolderTreeWidget::itemParam(node) == param)
+            return node;
+        for (int i = 0; i < node->childCount(); ++i)
+            if (QTreeWidgetItem* found = find(node->child(i)))
+                return found;
+        return static_cast<QTreeWidgetItem*>(nullptr);
+    };
+    for (int i = 0; i < tree_->topLevelItemCount(); ++i)
+        if (QTreeWidgetItem* found = find(tree_->topLevelItem(i)))
+            return found;
+    return nullptr;
+}
+
+void FolderTree::removeGoneNode(qint64 param) {
+    QTreeWidgetItem* node = nodes_.contains(param) ? findNode(param) : nullptr;
+    if (!node || !node->parent())
+        return;
+    QTreeWidgetItem* parent = node->parent();
+    bool showsIt = false;
+    for (QTreeWidgetItem* n = tree_->currentItem(); n; n = n->parent())
+        showsIt = showsIt || n == node;
+    const bool showsParent = tree_->currentItem() == parent;
+    // The list shows the folder that held it, read again.
+    if (showsIt)
+        tree_->setCurrentItem(parent);
+    tree_->removeNode(node);
+    if (showsParent && fillFileList_)
+        if (cTVItemData* data = FolderNodeData(parent)) {
+            PidlPtr fq(PidlCopy(data->pidlFQ())), rel(PidlCopy(data->pidlRel()));
+            fillFileList_(fq.get(), rel.get());
+        }
+}
+
 qintptr FolderTree::OnTreeNotify(QObject*, ControlNotifyEvent& notify) {
     switch (notify.code) {
     case ControlNotifyEvent::Code::ItemExpanding:
@@ -179,7 +219,15 @@ qintptr FolderTree::OnTreeNotify(QObject*, ControlNotifyEvent& notify) {
         // The menu's commands may change the tree: work on copies of the node's lists.
         PidlPtr rel(PidlCopy(data->pidlRel()));
         const ConstPidl items[] = {rel.get()};
-        return ShowItemContextMenu(tree_, folder, 1, items, notify.point) ? 0 : 1;
+        const qint64 param = FolderTreeWidget::itemParam(hit);
+        const QByteArray path = PidlToPath(data->pidlFQ());
+        if (!ShowItemContextMenu(tree_, folder, 1, items, notify.point))
+            return 1;
+        // A folder the command took away (to the wastebasket) leaves the tree and the list.
+        struct stat st;
+        if (!path.isEmpty() && ::lstat(path.constData(), &st) != 0 && errno == ENOENT)
+            removeGoneNode(param);
+        return 0;
     }
     case ControlNotifyEvent::Code::DeleteItem:
         freeNode(FolderTreeWidget::itemParam(notify.oldItem));

@@ -56,6 +56,12 @@ public:
 private:
     void freeNode(qint64 param);
 
+    // The node of the tree with that item parameter, or none.
+    QTreeWidgetItem* findNode(qint64 param) const;
+    // Takes the node of an item that has gone (and its children) out of the tree; the list
+    // that showed it, or its folder, shows the folder as it is now.
+    void removeGoneNode(qint64 param);
+
     FolderTreeWidget* tree_;
     FillFileList fillFileList_;
     QHash<qint64, cTVItemData> nodes_;

@@ -111,7 +111,7 @@ TEST_F(ContextMenuTest, OpenInThePaneHandsOverTheExactPath) {
     EXPECT_EQ(opened, QList<QByteArray>{root + "/caf\xe9.txt"});
 }
 
-TEST_F(ContextMenuTest, TheWastebasketAsksFirstAndRefusesNamesItCannotTake) {
+TEST_F(ContextMenuTest, TheWastebasketAsksFirst) {
     MessageRecorder boxes;
     // No: the file stays, though a command was chosen.
     boxes.answer = false;
@@ -127,14 +127,14 @@ TEST_F(ContextMenuTest, TheWastebasketAsksFirstAndRefusesNamesItCannotTake) {
         "a.txt", [](QMenu* menu) { choose(menu, QStringLiteral("Move to the wastebasket")); }));
     EXPECT_FALSE(exists(root + "/a.txt"));
     EXPECT_TRUE(exists(home.home + "/.local/share/Trash/files/a.txt"));
-    // A name that is not text is refused rather than mistaken for another file.
+    // A name that is not text goes too, as itself.
     boxes.boxes.clear();
     EXPECT_TRUE(showMenu("caf\xe9.txt", [](QMenu* menu) {
         choose(menu, QStringLiteral("Move to the wastebasket"));
     }));
-    EXPECT_TRUE(exists(root + "/caf\xe9.txt"));
-    ASSERT_EQ(boxes.boxes.size(), 2u);
-    EXPECT_EQ(boxes.boxes[1].text, resultMessage(kNameNotText));
+    EXPECT_FALSE(exists(root + "/caf\xe9.txt"));
+    EXPECT_TRUE(exists(home.home + "/.local/share/Trash/files/caf\xe9.txt"));
+    EXPECT_EQ(boxes.boxes.size(), 1u); // the question alone
 }
 
 TEST_F(ContextMenuTest, AnItemThatHasGoneShowsWhyAndNoMenu) {

@@ -235,5 +235,34 @@ TEST_F(FolderTreeTest, TheMenuKeyOpensTheSelectedFoldersMenu) {
     EXPECT_EQ(QApplication::clipboard()->text(), pathText(h));
 }
 
+// A folder moved to the wastebasket from its menu leaves the tree at once; the list that
+// showed it, or showed its folder, shows the folder as it is now.
+TEST_F(FolderTreeTest, AFolderMovedToTheWastebasketLeavesTheTreeAndTheList) {
+    MessageRecorder boxes;
+    boxes.answer = true;
+    QTreeWidgetItem* home = expanded(homeNode());
+    ASSERT_TRUE(texts(home).contains(QStringLiteral("b")));
+    const struct {
+        const char* folder;
+        bool selectIt; // the list shows the folder itself, or the home folder
+    } cases[] = {{"b", false}, {"A2", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        QTreeWidgetItem* node = child(home, QString::fromLatin1(c.folder));
+        ASSERT_TRUE(node);
+        tree.setCurrentItem(c.selectIt ? expanded(node)->child(0) : home);
+        filled.clear();
+        MenuWatcher watcher(
+            [](QMenu* menu) { choose(menu, QStringLiteral("Move to the wastebasket")); });
+        EXPECT_EQ(rightClick(pointOf(node)), 0);
+        ASSERT_TRUE(watcher.ran());
+        EXPECT_NE(::access((h + "/" + c.folder).constData(), F_OK), 0);
+        EXPECT_FALSE(texts(home).contains(QString::fromLatin1(c.folder)));
+        EXPECT_EQ(tree.currentItem(), home);
+        EXPECT_EQ(filled, QList<QByteArray>{h});
+    }
+    EXPECT_EQ(boxes.boxes.size(), 2u); // the two questions, no error
+}
+
 } // namespace
 } // namespace vdtest

@@ -2,6 +2,7 @@
 
 #include "browser/shell/ShellErrors.h"
 #include "browser/shell/ShellLog.h"
+#include "browser/shell/Trash.h"
 #include "common/MessageBoxes.h"
 
 #include <QAction>
@@ -141,18 +142,7 @@ HResult ItemContextMenu::InvokeCommand(QWidget* owner, int verb) {
         if (!askYesNo(QStringLiteral("Move to the wastebasket"),
                       QStringLiteral("Move \"%1\" to the wastebasket?").arg(name_), owner))
             return S_OK;
-        // The wastebasket takes names as text only: a name that does not survive that would
-        // send some other file there.
-        if (!pathIsText(path_))
-            return kNameNotText;
-        if (QFile::moveToTrash(pathText(path_)))
-            return S_OK;
-        struct stat st;
-        if (::lstat(path_.constData(), &st) != 0)
-            return hresultFromErrno(errno);
-        if (::access(parentOf(path_).constData(), W_OK) != 0)
-            return hresultFromErrno(errno);
-        return E_FAIL;
+        return moveToTrash(path_);
     }
     default:
         return E_INVALIDARG;

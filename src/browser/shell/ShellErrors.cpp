@@ -49,6 +49,15 @@ QString resultText(HResult code) {
         return QStringLiteral("No application is associated with this item");
     case quint32(kNameNotText):
         return QStringLiteral("The item's name is not valid text and cannot be handed on");
+    case quint32(kTrashNotWritable):
+        return QStringLiteral("The wastebasket (the Trash folder in your data folder) cannot be "
+                              "made or written to, so nothing was moved");
+    case quint32(kMountPoint):
+        return QStringLiteral("A volume is mounted at this folder: it cannot be moved to the "
+                              "wastebasket (unmount the volume instead)");
+    case quint32(kVolumeTrashNotWritable):
+        return QStringLiteral("The item is on another volume, whose wastebasket cannot be made "
+                              "or written to, so nothing was moved");
     default:
         break;
     }

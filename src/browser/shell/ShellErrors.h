@@ -16,6 +16,12 @@ HResult hresultFromErrno(int error);
 constexpr HResult kNoAssociation = qint32(0x80070483);
 // The item's name cannot be handed to a service that only takes text.
 constexpr HResult kNameNotText = qint32(0x8007007B);
+// The home wastebasket cannot be made or written to.
+constexpr HResult kTrashNotWritable = qint32(0xA0080001);
+// The folder is where a volume is mounted: it cannot be moved.
+constexpr HResult kMountPoint = qint32(0xA0080002);
+// The item is on another volume, whose own wastebasket cannot be made or written to.
+constexpr HResult kVolumeTrashNotWritable = qint32(0xA0080003);
 
 // The system's text for a code, on one line.
 QString resultText(HResult code);
