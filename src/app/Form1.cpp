@@ -16,6 +16,7 @@
 #include "common/MessageBoxes.h"
 #include "common/PropertyStore.h"
 #include "common/Twips.h"
+#include "pane/PaneDocuments.h"
 #include "pane/PaneRead.h"
 #include "pane/SpokenWordHighlight.h"
 #include "pane/WebBrowserEx.h"
@@ -422,6 +423,12 @@ const QString kOpenErrorTitle = QStringLiteral("kk Error");
 } // namespace
 
 SpeechError Form1::missingFile(const QString& path) const {
+    // A pipe or a device exists, but is no document.
+    const QString special = pane::DocumentSchemeHandler::specialFileDescription(path);
+    if (!special.isEmpty())
+        return SpeechError(
+            speech::platform::errors::kFileNotFound,
+            tr("The file %1 cannot be opened: it is %2, not a document").arg(path, special));
     return SpeechError(speech::platform::errors::kFileNotFound,
                        tr("The file %1 does not exist").arg(path));
 }

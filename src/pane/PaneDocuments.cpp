@@ -17,6 +17,7 @@
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
+#include <sys/stat.h>
 
 namespace vd::pane {
 
@@ -109,6 +110,34 @@ QUrl DocumentSchemeHandler::urlFor(Kind kind, const QUrl& url, const QString& mi
     const QString path = folder + QString::number(entries_.size() + 1);
     entries_.insert(path, Entry{kind, url, mimeType});
     return QUrl(QLatin1String(kScheme) + QLatin1Char(':') + path);
+}
+
+QString DocumentSchemeHandler::specialFileType(const QUrl& url) {
+    if (!url.isLocalFile())
+        return {};
+    struct stat st;
+    if (::stat(QFile::encodeName(url.toLocalFile()).constData(), &st) != 0 || S_ISREG(st.st_mode) ||
+        S_ISDIR(st.st_mode))
+        return {};
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("inode/fifo");
+    if (S_ISCHR(st.st_mode))
+        return QStringLiteral("inode/chardevice");
+    if (S_ISBLK(st.st_mode))
+        return QStringLiteral("inode/blockdevice");
+    if (S_ISSOCK(st.st_mode))
+        return QStringLiteral("inode/socket");
+    return QStringLiteral("application/octet-stream");
+}
+
+QString DocumentSchemeHandler::specialFileDescription(const QString& path) {
+    const QString type = specialFileType(QUrl::fromLocalFile(path));
+    if (type.isEmpty())
+        return {};
+    const QMimeType mime = QMimeDatabase().mimeTypeForName(type);
+    const QString comment = mime.isValid() ? mime.comment() : QString();
+    return QStringLiteral("a %1 (%2)")
+        .arg(comment.isEmpty() ? QStringLiteral("special file") : comment, type);
 }
 
 QUrl DocumentSchemeHandler::unshownUrlFor(const QUrl& url, const QString& mimeType) {
@@ -278,6 +307,10 @@ void DocumentSchemeHandler::serveViewerFile(QWebEngineUrlRequestJob* job,
 }
 
 void DocumentSchemeHandler::serveDocumentFile(QWebEngineUrlRequestJob* job, const Entry& entry) {
+    if (!specialFileType(entry.url).isEmpty()) {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
     auto* file = new QFile(entry.url.toLocalFile(), job);
     if (!file->open(QIODevice::ReadOnly)) {
         job->fail(file->exists() ? QWebEngineUrlRequestJob::RequestDenied
@@ -311,6 +344,13 @@ void DocumentSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     }
     QByteArray body;
     QByteArray contentType;
+    if ((entry->kind == Kind::Source || entry->kind == Kind::Markdown ||
+         entry->kind == Kind::Viewer) &&
+        !specialFileType(entry->url).isEmpty()) {
+        // Replaced by a pipe or a device since the page was made: never read.
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
     if (entry->kind == Kind::Source || entry->kind == Kind::Markdown) {
         QFile file(entry->url.toLocalFile());
         if (!file.open(QIODevice::ReadOnly)) {

@@ -57,6 +57,13 @@ public:
     // rendered Markdown, a viewer), and the address of that page.
     static bool isHandledFile(const QUrl& url);
     QUrl handledUrlFor(const QUrl& fileUrl);
+    // For a local file that is neither a regular file nor a folder (a named pipe, a device, a
+    // socket, or a link to one), its type ("inode/fifo", "inode/chardevice", …); empty for
+    // anything else. Such a file is never read: reading may never end (a pipe nobody writes
+    // to) or never stop (/dev/zero).
+    static QString specialFileType(const QUrl& url);
+    // The same, as words for a message: "a pipe (inode/fifo)"; empty for anything else.
+    static QString specialFileDescription(const QString& path);
 
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 

@@ -119,6 +119,14 @@ QUrl PanePage::publicUrl(const QUrl& engineUrl) const {
 }
 
 void PanePage::loadDocument(const QUrl& url) {
+    if (handler_) {
+        // A pipe or a device is never read: a page of ours says what it is.
+        const QString special = DocumentSchemeHandler::specialFileType(url);
+        if (!special.isEmpty()) {
+            loadUrl(handler_->unshownUrlFor(url, special));
+            return;
+        }
+    }
     loadUrl(handler_ && DocumentSchemeHandler::isHandledFile(url) ? handler_->handledUrlFor(url)
                                                                   : url);
 }
@@ -149,10 +157,13 @@ bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, boo
         lastAskedMainUrl_ = publicUrl(url);
     if (DocumentSchemeHandler::isInternal(url) && !(handler_ && handler_->isKnown(url)))
         return refuse();
-    if (isMainFrame && handler_ && DocumentSchemeHandler::isHandledFile(url)) {
+    const QString special = DocumentSchemeHandler::specialFileType(url);
+    if (isMainFrame && handler_ &&
+        (DocumentSchemeHandler::isHandledFile(url) || !special.isEmpty())) {
         // A link to an XML, Markdown, PDF, Word, EPUB or RTF file: show it through a page of
-        // ours instead (under way from now on).
-        const QUrl source = handler_->handledUrlFor(url);
+        // ours instead (under way from now on); a pipe or a device: a page that says what it is.
+        const QUrl source = special.isEmpty() ? handler_->handledUrlFor(url)
+                                              : handler_->unshownUrlFor(url, special);
         askLoad(source);
         QTimer::singleShot(0, this, [this, source] { load(source); });
         return false;

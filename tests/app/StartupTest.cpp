@@ -23,6 +23,7 @@
 #include <QTreeWidgetItem>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <sys/stat.h>
 
 using namespace vd;
 using namespace vdtest;
@@ -133,6 +134,18 @@ TEST(Startup, AFileGivenAtStartIsShownInPlaceOfTheHomePage) {
         EXPECT_EQ(app.messages.boxes[0].title, QStringLiteral("kk Error"));
         EXPECT_TRUE(app.messages.boxes[0].text.contains(QStringLiteral("does not exist")));
         EXPECT_TRUE(waitUntil([&] { return app.form->WB()->LocationURL() == home; }, 20000));
+    }
+    // A pipe exists, but is no document: the message says what it is.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    {
+        StartedApp app({}, pipe);
+        ASSERT_TRUE(app.loaded);
+        ASSERT_TRUE(waitUntil([&] { return !app.messages.boxes.empty(); }, 10000));
+        const QString text = app.messages.boxes[0].text;
+        EXPECT_FALSE(text.contains(QStringLiteral("does not exist"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("not a document"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("inode/fifo"))) << text.toStdString();
     }
 }
 

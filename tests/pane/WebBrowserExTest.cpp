@@ -14,6 +14,8 @@
 #include "pane/KeyboardHooks.h"
 #include "pane/PaneDocuments.h"
 #include "pane/PaneRead.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -1178,3 +1180,43 @@ TEST_F(PaneTest, MarkdownIsShownRenderedAndKeptToItself) {
 }
 
 } // namespace
+
+namespace vdtest {
+namespace {
+
+// Files that are not files: a named pipe nobody writes to, or a link to /dev/zero, under the
+// names of documents the pane reads itself (XML, Markdown) or leaves to the engine (text,
+// PDF). Each is shown at once as a page that says what it is, with no text to read, and the
+// window keeps answering; nothing is read from it.
+TEST_F(PaneTest, APipeOrADeviceIsNeverReadAndSaysWhatItIs) {
+    const struct {
+        const char* name;
+        bool pipe; // a pipe, or a link to /dev/zero
+        const char* says;
+    } cases[] = {
+        {"pipe.xml", true, "inode/fifo"},  {"zero.md", false, "inode/chardevice"},
+        {"pipe.txt", true, "inode/fifo"},  {"zero.pdf", false, "inode/chardevice"},
+        {"pipe.html", true, "inode/fifo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir_.filePath(QString::fromLatin1(c.name));
+        const QByteArray native = QFile::encodeName(path);
+        ASSERT_EQ(c.pipe ? ::mkfifo(native.constData(), 0600)
+                         : ::symlink("/dev/zero", native.constData()),
+                  0);
+        raised_.clear();
+        pane_->Navigate(path);
+        ASSERT_TRUE(vd::waitUntil(
+            [&] { return !pane_->documentLoading() && pane_->LocationURL() == fileUrl(path); },
+            kLoadTimeoutMs));
+        EXPECT_TRUE(pane_->showsNoText());
+        const QString text = ask(QStringLiteral("document.body.innerText")).toString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.says))) << text.toStdString();
+        // The window answers at once (a read of the pipe would hold it for good).
+        EXPECT_TRUE(pane_->pageAnswers(2000));
+    }
+}
+
+} // namespace
+} // namespace vdtest
