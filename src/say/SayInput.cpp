@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextDocument>
+#include <vector>
 
 namespace vd::say {
 
@@ -155,17 +156,28 @@ QString readInput(const QString& path) {
         if (!file.open(QIODevice::ReadOnly))
             throw InputError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
     }
-    QByteArray bytes;
-    while (!file.atEnd() || path == QLatin1String("-")) {
-        const QByteArray chunk = file.read(1 << 20);
+    // Read to the end of the file, whatever it is (a pipe, a process's output, a device), in
+    // pieces kept apart until the end, so that an endless one is refused at the bound without
+    // holding more than that.
+    std::vector<QByteArray> pieces;
+    qint64 total = 0;
+    for (;;) {
+        QByteArray chunk = file.read(1 << 20);
         if (chunk.isEmpty())
             break;
-        bytes += chunk;
-        if (bytes.size() > kMaxBytes)
+        total += chunk.size();
+        if (total > kMaxBytes)
             throw InputError(QStringLiteral("%1 is too large to speak (over 256 MB)").arg(name));
+        pieces.push_back(std::move(chunk));
     }
     if (file.error() != QFileDevice::NoError)
         throw InputError(QStringLiteral("cannot read %1: %2").arg(name, file.errorString()));
+    QByteArray bytes;
+    bytes.reserve(total);
+    for (QByteArray& piece : pieces) {
+        bytes += piece;
+        piece = QByteArray();
+    }
     return textOf(bytes, name);
 }
 

@@ -7,9 +7,13 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QSocketNotifier>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -107,6 +111,25 @@ void catchInterrupts(const std::function<void()>& interrupted) {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
+    sigaction(SIGQUIT, &action, nullptr);
+}
+
+// The file a name stands for, links followed, whether or not it exists yet.
+QString fileIdentity(const QString& name) {
+    const QFileInfo info(name);
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
+}
+
+// Standard output written whole (a full disk, a closed pipe): false, with the reason said.
+bool flushedOutput() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    printErr(QStringLiteral("cannot write to standard output: %1")
+                 .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    return false;
 }
 
 } // namespace
@@ -115,7 +138,10 @@ int main(int argc, char* argv[]) {
     // A file that may not grow any further (a size limit) is a write error to report, not a
     // reason to die with the temporary file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
-    QCoreApplication app(argc, argv);
+    // A web page's text is made by the text layout, which needs fonts (a margin in "em"): the
+    // application is a graphical one, on the platform that needs no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("varedida-say"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VAREDIDA_VERSION));
 
@@ -213,6 +239,18 @@ int main(int argc, char* argv[]) {
                                   .arg(name));
         target.subtitles.push_back({parser.value(name), s.format});
     }
+    // Two outputs of the same file would leave one written over the other.
+    QStringList written;
+    if (!output.isEmpty())
+        written << output;
+    for (const SpeechFileTarget::Subtitles& t : target.subtitles)
+        written << t.path;
+    for (int i = 0; i < written.size(); ++i)
+        for (int j = i + 1; j < written.size(); ++j)
+            if (fileIdentity(written[i]) == fileIdentity(written[j]))
+                return usageError(QStringLiteral("\"%1\" and \"%2\" are the same file: give each "
+                                                 "output a file of its own")
+                                      .arg(written[i], written[j]));
     const bool stdinIsTerminal = ::isatty(STDIN_FILENO);
     const bool listing =
         parser.isSet(QStringLiteral("list-voices")) || parser.isSet(QStringLiteral("list-devices"));
@@ -230,7 +268,7 @@ int main(int argc, char* argv[]) {
                             qPrintable(v->GetAttribute(QStringLiteral("Gender"))),
                             qPrintable(v->GetDescription()));
             }
-            return kOk;
+            return flushedOutput() ? kOk : kFailed;
         }
         if (parser.isSet(QStringLiteral("list-devices"))) {
             const ObjectTokens outputs = voice.GetAudioOutputs();
@@ -242,7 +280,7 @@ int main(int argc, char* argv[]) {
             for (int i = 0; i < outputs.Count(); ++i)
                 std::printf("%3d  %-30s  %s\n", i, qPrintable(outputs.Item(i)->Id()),
                             qPrintable(outputs.Item(i)->GetDescription()));
-            return kOk;
+            return flushedOutput() ? kOk : kFailed;
         }
         QString why;
         if (parser.isSet(QStringLiteral("voice"))) {

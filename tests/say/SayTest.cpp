@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -143,6 +144,10 @@ TEST_F(SayTest, DocumentsAreSpokenAsTheirTextWithSubtitles) {
         "<p>Sunny &amp; warm.</p><p>Привет, мир.</p></body></html>");
     put(QStringLiteral("notes.md"), "# Shopping\n\n- *fresh* bread\n- milk\n");
     put(QStringLiteral("data.xml"), "<?xml version=\"1.0\"?><note>Buy tea.</note>");
+    // Sizes in em need the fonts of the text layout (the reader once aborted on them).
+    put(QStringLiteral("margins.html"),
+        "<html><body style=\"padding: 1.5em\"><p style=\"margin: 2em\">Margins in em.</p>"
+        "<blockquote style=\"font-size: 1.2em\">Quoted.</blockquote></body></html>");
     struct Case {
         const char* input;
         QStringList lines;
@@ -153,6 +158,7 @@ TEST_F(SayTest, DocumentsAreSpokenAsTheirTextWithSubtitles) {
           QStringLiteral("Привет, мир.")}},
         {"notes.md",
          {QStringLiteral("Shopping"), QStringLiteral("fresh bread"), QStringLiteral("milk")}},
+        {"margins.html", {QStringLiteral("Margins in em."), QStringLiteral("Quoted.")}},
         // XML is spoken as it stands, as the pane shows it.
         {"data.xml",
          {QStringLiteral("<?xml version=\"1.0\"?>"), QStringLiteral("<note>Buy tea."),
@@ -214,6 +220,14 @@ TEST_F(SayTest, BadCommandLinesAreRefusedBeforeAnythingIsSpoken) {
         {{QStringLiteral("--text"), QStringLiteral("x"), QStringLiteral("--output-device"),
           QStringLiteral("nowhere")},
          "no audio output"},
+        // Two outputs in one file: one would be written over the other.
+        {{QStringLiteral("--text"), QStringLiteral("x"), QStringLiteral("-o"),
+          QStringLiteral("a.mp3"), QStringLiteral("--srt"), QStringLiteral("a.mp3")},
+         "same file"},
+        {{QStringLiteral("--text"), QStringLiteral("x"), QStringLiteral("-o"),
+          QStringLiteral("a.wav"), QStringLiteral("--srt"), QStringLiteral("a.srt"),
+          QStringLiteral("--lrc"), QStringLiteral("./a.srt")},
+         "same file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
@@ -342,6 +356,76 @@ TEST_F(SayTest, SpeaksOnTheChosenOutputAndStopsCleanlyWhenInterrupted) {
     ASSERT_TRUE(w.waitForFinished(10000));
     EXPECT_EQ(w.exitCode(), 130);
     EXPECT_EQ(files(), QStringList{QStringLiteral("long.txt")});
+}
+
+// Files that are not regular files: a pipe is read to its end, an endless device is refused
+// at the bound, and outputs never replace a pipe or a device.
+TEST_F(SayTest, PipesAndDevicesAreReadToTheEndAndNeverWrittenOver) {
+    QProcess piped;
+    piped.setWorkingDirectory(dir.path());
+    piped.start(QStringLiteral("sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("mkfifo in.txt && (printf 'Hello from a pipe.' > in.txt &) && "
+                                "exec \"$0\" in.txt -o piped.wav --srt piped.srt"),
+                 QStringLiteral(VAREDIDA_SAY)});
+    ASSERT_TRUE(piped.waitForFinished(60000));
+    EXPECT_EQ(piped.exitCode(), 0) << piped.readAllStandardError().constData();
+    EXPECT_TRUE(read(QStringLiteral("piped.srt")).contains(QStringLiteral("Hello from a pipe.")));
+
+    const Result zero =
+        say({QStringLiteral("/dev/zero"), QStringLiteral("-o"), QStringLiteral("zero.wav")});
+    EXPECT_EQ(zero.exitCode, 1);
+    EXPECT_TRUE(zero.err.contains(QLatin1String("too large"))) << zero.err.toStdString();
+
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("out.wav")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const QByteArray link = QFile::encodeName(dir.filePath(QStringLiteral("null.srt")));
+    ASSERT_EQ(::symlink("/dev/null", link.constData()), 0);
+    const struct {
+        QStringList args;
+        const char* says;
+    } cases[] = {
+        {{QStringLiteral("--text"), QStringLiteral("x"), QStringLiteral("-o"),
+          QStringLiteral("out.wav")},
+         "named pipe"},
+        {{QStringLiteral("--text"), QStringLiteral("x"), QStringLiteral("-o"),
+          QStringLiteral("fine.wav"), QStringLiteral("--srt"), QStringLiteral("null.srt")},
+         "device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const Result run = say(c.args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(QLatin1String("Cannot write"))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.says))) << run.err.toStdString();
+    }
+    struct stat st;
+    ASSERT_EQ(::lstat(fifo.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::lstat(link.constData(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("fine.wav"))));
+}
+
+// Failures that once ended in success: a list that could not be written, and Ctrl+\ (SIGQUIT)
+// while speaking, which ends the speech as any interruption does.
+TEST_F(SayTest, AListThatCannotBeWrittenOrAQuitIsNoSuccess) {
+    QProcess full;
+    full.start(QStringLiteral("sh"),
+               {QStringLiteral("-c"), QStringLiteral("exec \"$0\" --list-voices > /dev/full"),
+                QStringLiteral(VAREDIDA_SAY)});
+    ASSERT_TRUE(full.waitForFinished(60000));
+    EXPECT_EQ(full.exitCode(), 1);
+    EXPECT_TRUE(full.readAllStandardError().contains("cannot write to standard output"));
+
+    QProcess p;
+    startSay(p, {QStringLiteral("-")}, kSentence.repeated(20).toUtf8());
+    ASSERT_TRUE(
+        vd::waitUntil([&] { return !vdtest::serverStreams(p.processId()).empty(); }, 15000));
+    ::kill(pid_t(p.processId()), SIGQUIT);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 130);
 }
 
 TEST_F(SayTest, WithoutASoundServerSpeakingFailsWithAMessage) {

@@ -7,15 +7,31 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMetaObject>
 #include <QSaveFile>
 #include <condition_variable>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
 
 namespace vd::speech::platform {
 
 namespace {
+
+// What a path names when that is neither a regular file nor a folder (links followed): "a named
+// pipe", "a device", "a socket"; null otherwise.
+const char* specialFileKind(const QString& path) {
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode) ||
+        S_ISDIR(st.st_mode))
+        return nullptr;
+    if (S_ISFIFO(st.st_mode))
+        return "a named pipe";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return "a device";
+    return S_ISSOCK(st.st_mode) ? "a socket" : "a special file";
+}
 
 // Audio the synthesis thread may run ahead of the writer (bytes of 16-bit samples).
 constexpr qint64 kQueueBytes = qint64(1) << 20;
@@ -110,6 +126,17 @@ void SpeechToFile::start(const ISpeechVoice& voice, const QString& text, int fla
             QStringLiteral("\"%1\" is not a type of audio file that can be written: use a name "
                            "ending in .mp3, .ogg, .opus, .flac or .wav")
                 .arg(QDir::toNativeSeparators(target.audioPath)));
+    // Only regular files are written: a pipe or a device (or a link to one) under an output's
+    // name would be replaced by the file written.
+    QStringList outputs{target.audioPath};
+    for (const SpeechFileTarget::Subtitles& s : target.subtitles)
+        outputs << s.path;
+    for (const QString& path : outputs)
+        if (const char* what = specialFileKind(path))
+            throw SpeechError(
+                errors::kAccessDenied,
+                cannotWriteMessage(
+                    path, QStringLiteral("it is %1, not a regular file").arg(QLatin1String(what))));
     detail::SynthJob synth = detail::synthJobFor(text, flags);
     // The voice's own tokens, so that its voice and the markup's voice changes are found.
     const ObjectTokens tokens = voice.GetVoices();
