@@ -244,11 +244,22 @@ TEST_F(Reading, NothingToCopySaysSoAndSpeaksNothing) {
          "Nothing is selected"},
         {"a blank page", QStringLiteral("about:blank"), QStringLiteral("Held before."), true,
          "no text to select"},
+        // Empty documents after one with text: never the previous one read again.
+        {"an empty text file",
+         QUrl::fromLocalFile(write(QStringLiteral("empty.txt"), {})).toString(),
+         QStringLiteral("Held before."), true, "no text"},
+        {"an empty page", QUrl::fromLocalFile(write(QStringLiteral("empty.html"), {})).toString(),
+         QStringLiteral("Held before."), true, "no text"},
+        {"an empty Markdown file",
+         QUrl::fromLocalFile(write(QStringLiteral("empty.md"), {})).toString(),
+         QStringLiteral("Held before."), true, "no text"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (!c.url.isEmpty())
+        if (!c.url.isEmpty()) {
+            show(write(QStringLiteral("before.txt"), "Words shown before.\n"));
             showUrl(c.url);
+        }
         QGuiApplication::clipboard()->setText(c.clipboard);
         app->voice->calls.clear();
         app->messages.boxes.clear();
