@@ -377,10 +377,14 @@ TEST_F(SayTest, PipesAndDevicesAreReadToTheEndAndNeverWrittenOver) {
     EXPECT_EQ(zero.exitCode, 1);
     EXPECT_TRUE(zero.err.contains(QLatin1String("too large"))) << zero.err.toStdString();
 
+    // Special files of the test's own (a reader that wrote over them would replace only these,
+    // never the system's devices).
     const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("out.wav")));
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-    const QByteArray link = QFile::encodeName(dir.filePath(QStringLiteral("null.srt")));
-    ASSERT_EQ(::symlink("/dev/null", link.constData()), 0);
+    const QByteArray other = QFile::encodeName(dir.filePath(QStringLiteral("other-pipe")));
+    ASSERT_EQ(::mkfifo(other.constData(), 0600), 0);
+    const QByteArray link = QFile::encodeName(dir.filePath(QStringLiteral("linked.srt")));
+    ASSERT_EQ(::symlink("other-pipe", link.constData()), 0);
     const struct {
         QStringList args;
         const char* says;
@@ -389,8 +393,8 @@ TEST_F(SayTest, PipesAndDevicesAreReadToTheEndAndNeverWrittenOver) {
           QStringLiteral("out.wav")},
          "named pipe"},
         {{QStringLiteral("--text"), QStringLiteral("x"), QStringLiteral("-o"),
-          QStringLiteral("fine.wav"), QStringLiteral("--srt"), QStringLiteral("null.srt")},
-         "device"},
+          QStringLiteral("fine.wav"), QStringLiteral("--srt"), QStringLiteral("linked.srt")},
+         "named pipe"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
@@ -400,8 +404,10 @@ TEST_F(SayTest, PipesAndDevicesAreReadToTheEndAndNeverWrittenOver) {
         EXPECT_TRUE(run.err.contains(QLatin1String(c.says))) << run.err.toStdString();
     }
     struct stat st;
-    ASSERT_EQ(::lstat(fifo.constData(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    for (const QByteArray& pipe : {fifo, other}) {
+        ASSERT_EQ(::lstat(pipe.constData(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << pipe.constData();
+    }
     ASSERT_EQ(::lstat(link.constData(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("fine.wav"))));
