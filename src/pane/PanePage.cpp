@@ -198,16 +198,6 @@ bool PanePage::answers(int timeoutMs, const std::function<bool()>& giveUp) {
     return *answered;
 }
 
-std::optional<bool> PanePage::documentHasSelection(int timeoutMs,
-                                                   const std::function<bool()>& giveUp) {
-    auto answer = std::make_shared<std::optional<bool>>();
-    runJavaScript(QStringLiteral("!window.getSelection().isCollapsed"),
-                  QWebEngineScript::ApplicationWorld,
-                  [answer](const QVariant& v) { *answer = v.toBool(); });
-    vd::waitUntil([&] { return answer->has_value() || (giveUp && giveUp()); }, timeoutMs);
-    return *answer;
-}
-
 std::optional<QString> PanePage::selectionText(bool selectAll, int timeoutMs,
                                                const std::function<bool()>& giveUp) {
     // In the world of ours, in the frame that holds the selection (the page, or a frame of it

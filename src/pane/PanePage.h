@@ -66,11 +66,6 @@ public:
     // stuck in a script). Lets events run while it waits; stops waiting early, with false, once
     // `giveUp` holds.
     bool answers(int timeoutMs, const std::function<bool()>& giveUp = {});
-    // Whether the page's document has a selection, asked in the pane's own script world (cheap
-    // for a selection of any size: its text is not made); none when the page does not answer
-    // within `timeoutMs` or `giveUp` holds first.
-    std::optional<bool> documentHasSelection(int timeoutMs,
-                                             const std::function<bool()>& giveUp = {});
     // Asks the page's renderer for a trivial answer without waiting: `answered` becomes true
     // when it comes.
     void probe(const std::shared_ptr<bool>& answered);

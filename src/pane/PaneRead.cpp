@@ -12,7 +12,6 @@
 #include <QDeadlineTimer>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QWebEnginePage>
 #include <QWidget>
 
