@@ -52,7 +52,6 @@ public:
     ~ClipboardWatch() { QObject::disconnect(connection_); }
     ClipboardWatch(const ClipboardWatch&) = delete;
     ClipboardWatch& operator=(const ClipboardWatch&) = delete;
-    bool changed() const { return changed_; }
     bool holdsText() const { return changed_ && !QApplication::clipboard()->text().isEmpty(); }
     void reset() { changed_ = false; }
 

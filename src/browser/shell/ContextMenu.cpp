@@ -1,6 +1,7 @@
 #include "browser/shell/ContextMenu.h"
 
 #include "browser/shell/ShellErrors.h"
+#include "browser/shell/ShellFolder.h"
 #include "browser/shell/ShellLog.h"
 #include "browser/shell/Trash.h"
 #include "common/MessageBoxes.h"
@@ -28,11 +29,6 @@ ItemContextMenu*& activeMenu() {
 std::function<void(const QByteArray&)>& openInPane() {
     static std::function<void(const QByteArray&)> handler;
     return handler;
-}
-
-QByteArray parentOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArrayLiteral("/") : path.left(slash);
 }
 
 // Opens a path with the desktop's default application.
@@ -101,7 +97,7 @@ HResult ItemContextMenu::QueryContextMenu(QMenu* menu, int first, int last, quin
 void ItemContextMenu::HandleMenuMsg(const MenuMessageEvent& message) {
     if (message.message != MenuMessageEvent::Message::InitMenuPopup)
         return;
-    const QByteArray parent = parentOf(path_);
+    const QByteArray parent = parentPath(path_);
     for (const QPointer<QAction>& a : actions_) {
         if (!a)
             continue;
@@ -137,7 +133,7 @@ HResult ItemContextMenu::InvokeCommand(QWidget* owner, int verb) {
         return S_OK;
     }
     case ShowFolder:
-        return openWithDesktop(parentOf(path_));
+        return openWithDesktop(parentPath(path_));
     case MoveToTrash: {
         if (!askYesNo(QStringLiteral("Move to the wastebasket"),
                       QStringLiteral("Move \"%1\" to the wastebasket?").arg(name_), owner))

@@ -302,6 +302,11 @@ private:
     std::size_t next_ = 0;
 };
 
+QByteArray parentPath(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
 QByteArray PidlToPath(ConstPidl pidlFQ) {
     if (!pidlFQ || PidlTotalSize(pidlFQ) == 0)
         return {};

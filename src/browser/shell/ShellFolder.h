@@ -27,6 +27,8 @@ using ShellFolderPtr = std::shared_ptr<ShellFolder>;
 // Desktop's path is the desktop folder's (empty when there is none); empty when the item has
 // no path or the list is malformed.
 QByteArray PidlToPath(ConstPidl pidlFQ);
+// The folder that holds the item at the absolute `path` ("/" for an item at the root).
+QByteArray parentPath(const QByteArray& path);
 // A new fully qualified list for an absolute path: under the home folder through Home, else
 // through File System. Null for a relative or malformed path or when the allocator refuses.
 Pidl PidlFromPath(const QByteArray& path);

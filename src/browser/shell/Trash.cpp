@@ -1,6 +1,7 @@
 #include "browser/shell/Trash.h"
 
 #include "browser/shell/ShellErrors.h"
+#include "browser/shell/ShellFolder.h"
 #include "browser/shell/ShellLog.h"
 
 #include <QDateTime>
@@ -18,11 +19,6 @@ namespace {
 // How many names "NAME", "NAME.2", … are tried before giving up on a crowded wastebasket.
 constexpr int kMaxNames = 10000;
 
-QByteArray parentOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
 // Makes `path` and the folders above it that are missing (mode 0700, as the specification
 // asks of a wastebasket). False, with errno set, when one cannot be made.
 bool makeFolders(const QByteArray& path) {
@@ -35,7 +31,7 @@ bool makeFolders(const QByteArray& path) {
     }
     if (errno != ENOENT)
         return false;
-    if (path != "/" && !makeFolders(parentOf(path)))
+    if (path != "/" && !makeFolders(parentPath(path)))
         return false;
     return ::mkdir(path.constData(), 0700) == 0 || errno == EEXIST;
 }
@@ -43,7 +39,7 @@ bool makeFolders(const QByteArray& path) {
 // The top of the volume that holds `folder`: the highest folder above it on the same device.
 QByteArray volumeTop(QByteArray folder, dev_t device) {
     while (folder != "/") {
-        const QByteArray up = parentOf(folder);
+        const QByteArray up = parentPath(folder);
         struct stat st;
         if (::stat(up.constData(), &st) != 0 || st.st_dev != device)
             break;
@@ -113,7 +109,7 @@ HResult moveToTrash(const QByteArray& path) {
     struct stat item, parent;
     if (::lstat(path.constData(), &item) != 0)
         return hresultFromErrno(errno);
-    const QByteArray folder = parentOf(path);
+    const QByteArray folder = parentPath(path);
     if (::stat(folder.constData(), &parent) != 0)
         return hresultFromErrno(errno);
     if (S_ISDIR(item.st_mode) && item.st_dev != parent.st_dev)
