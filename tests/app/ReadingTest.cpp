@@ -840,10 +840,13 @@ TEST_F(FollowAlong, TheHighlightedWordIsTheOneBeingSpoken) {
         show(write(QString::fromLatin1(c.name), c.bytes));
 
         // At every third word event: the text box's selection, and then what the page shows.
+        // A word that arrives before the page has mapped that far is shown once the map reaches
+        // it; such a sample says so and is not compared.
         struct Sample {
             QString spoken;
             QString shown;
             bool answered = false;
+            bool waitingForMap = false;
         };
         auto samples = std::make_shared<std::vector<Sample>>();
         int words = 0;
@@ -856,6 +859,7 @@ TEST_F(FollowAlong, TheHighlightedWordIsTheOneBeingSpoken) {
                 const std::size_t n = samples->size() - 1;
                 askState([samples, n](const QJsonObject& s) {
                     (*samples)[n].shown = s.value("highlighted").toString();
+                    (*samples)[n].waitingForMap = s.value("pending").toBool();
                     (*samples)[n].answered = true;
                 });
             });
@@ -871,13 +875,19 @@ TEST_F(FollowAlong, TheHighlightedWordIsTheOneBeingSpoken) {
             },
             10000));
         ASSERT_GT(samples->size(), 10u);
+        // Only the first words can wait for the map: it is built long before the speech ends.
+        std::size_t first = 0;
+        while (first < samples->size() && (*samples)[first].waitingForMap)
+            ++first;
+        EXPECT_LE(first, 2u);
         int matched = 0;
-        for (std::size_t n = 0; n < samples->size(); ++n) {
+        for (std::size_t n = first; n < samples->size(); ++n) {
             const Sample& s = (*samples)[n];
+            EXPECT_FALSE(s.waitingForMap) << "sample " << n;
             EXPECT_EQ(squeezed(s.shown), squeezed(s.spoken)) << "sample " << n;
             matched += squeezed(s.shown) == squeezed(s.spoken);
         }
-        EXPECT_EQ(matched, int(samples->size()));
+        EXPECT_EQ(matched, int(samples->size() - first));
         // The end of the speech removes it.
         EXPECT_FALSE(highlight()->active());
         EXPECT_EQ(state().value("id").toInt(), 0);

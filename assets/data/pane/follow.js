@@ -464,6 +464,7 @@
       id: r ? r.id : 0,
       built: r ? r.built : 0,
       done: r ? r.done : false,
+      pending: !!(r && r.pending),
       segments: r ? r.segT.length : 0,
       highlighted: r && r.shown ? r.shown.range.toString() : '',
       top: r && r.shown ? r.shown.range.getBoundingClientRect().top : null,
