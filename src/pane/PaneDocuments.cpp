@@ -165,6 +165,20 @@ QUrl DocumentSchemeHandler::publicUrl(const QUrl& url) const {
     return entry ? entry->url : url;
 }
 
+QUrl DocumentSchemeHandler::documentOf(const QUrl& url) const {
+    if (!isInternal(url))
+        return {};
+    if (const Entry* entry = entryFor(url))
+        return entry->url;
+    const QString path = url.path();
+    if (!path.endsWith(QLatin1String("/file")))
+        return {};
+    QUrl page = url;
+    page.setPath(path.chopped(5));
+    const Entry* entry = entryFor(page);
+    return entry && entry->kind == Kind::Viewer ? entry->url : QUrl();
+}
+
 QString DocumentSchemeHandler::decodeSourceText(const QByteArray& data) {
     // A byte-order mark decides; then an XML declaration's encoding; then UTF-8.
     if (auto bom = QStringConverter::encodingForData(data)) {
@@ -407,12 +421,41 @@ bool isUserNavigation(int navigationType) {
     }
 }
 
-// True when `requestUrl` is a file in the folder of the file `documentUrl` or below it.
+// Where a path really is: the longest part of it that exists, with its links followed, and the
+// rest as written (the rest has no links, since it does not exist). Empty when the rest steps up
+// a folder, which only the file system could settle.
+QString realPath(const QString& path) {
+    QString head = QFileInfo(path).absoluteFilePath();
+    QString tail;
+    for (;;) {
+        const QString real = QFileInfo(head).canonicalFilePath();
+        if (!real.isEmpty()) {
+            head = real == QLatin1String("/") ? QString() : real;
+            break;
+        }
+        const int cut = head.lastIndexOf(QLatin1Char('/'));
+        if (cut < 0)
+            return {};
+        tail.prepend(head.mid(cut));
+        head = head.left(cut);
+        if (head.isEmpty())
+            break;
+    }
+    const QStringList steps = tail.split(QLatin1Char('/'));
+    if (steps.contains(QLatin1String("..")) || steps.contains(QLatin1String(".")))
+        return {};
+    return head + tail;
+}
+
+// True when `requestUrl` is a file in the folder of the file `documentUrl` or below it, both
+// where they really are: a link in the folder to a file or a folder elsewhere leads out of it.
 bool isInDocumentsFolder(const QUrl& documentUrl, const QUrl& requestUrl) {
     if (!documentUrl.isLocalFile() || !requestUrl.isLocalFile())
         return false;
-    const QString folder = QFileInfo(documentUrl.toLocalFile()).absolutePath();
-    const QString target = QFileInfo(requestUrl.toLocalFile()).absoluteFilePath();
+    const QString folder = realPath(QFileInfo(documentUrl.toLocalFile()).absolutePath());
+    const QString target = realPath(requestUrl.toLocalFile());
+    if (folder.isEmpty() || target.isEmpty())
+        return false;
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     return target.startsWith(prefix);
 }
@@ -420,7 +463,7 @@ bool isInDocumentsFolder(const QUrl& documentUrl, const QUrl& requestUrl) {
 } // namespace
 
 bool LocalFilePolicy::allows(const QUrl& documentUrl, const QUrl& requestUrl, int resourceType,
-                             int navigationType) {
+                             int navigationType, const QUrl& requestDocument) {
     if (resourceType == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) {
         if (isUserNavigation(navigationType) || !isLocalDocument(documentUrl))
             return true;
@@ -429,8 +472,11 @@ bool LocalFilePolicy::allows(const QUrl& documentUrl, const QUrl& requestUrl, in
     }
     if (!isLocalDocument(documentUrl))
         return true; // the engine keeps other origins away from local files itself
-    if (isEngineInternal(requestUrl) || DocumentSchemeHandler::isInternal(requestUrl))
+    if (isEngineInternal(requestUrl))
         return true;
+    if (DocumentSchemeHandler::isInternal(requestUrl))
+        return requestUrl.path().startsWith(QLatin1String("/viewer/")) ||
+               (!requestDocument.isEmpty() && requestDocument == documentUrl);
     if (!requestUrl.isLocalFile())
         return false; // the network, and every other scheme
     switch (resourceType) {
@@ -456,7 +502,9 @@ void LocalFilePolicy::interceptRequest(QWebEngineUrlRequestInfo& info) {
     // whole page that the user asked for, the new document itself).
     const QUrl document =
         handler_ ? handler_->publicUrl(info.firstPartyUrl()) : info.firstPartyUrl();
-    if (!allows(document, info.requestUrl(), info.resourceType(), info.navigationType())) {
+    const QUrl requestDocument = handler_ ? handler_->documentOf(info.requestUrl()) : QUrl();
+    if (!allows(document, info.requestUrl(), info.resourceType(), info.navigationType(),
+                requestDocument)) {
         qCDebug(lcPane) << "blocked" << info.requestUrl() << "requested by" << info.firstPartyUrl();
         info.block(true);
     }

@@ -39,6 +39,10 @@ public:
     QUrl unshownUrlFor(const QUrl& url, const QString& mimeType);
     // The document's own URL for a page of this scheme; any other URL unchanged.
     QUrl publicUrl(const QUrl& url) const;
+    // The document a URL of this scheme belongs to: the document of a page handed out, or of
+    // the bytes a viewer page reads ("…/file"); empty for the viewers' shared scripts and for
+    // any other URL.
+    QUrl documentOf(const QUrl& url) const;
     static bool isInternal(const QUrl& url);
     // True for a URL of this scheme that this handler handed out.
     bool isKnown(const QUrl& url) const;
@@ -124,9 +128,12 @@ public:
 
     // The decision on its own: may a document at `documentUrl` load `requestUrl` as a resource
     // of `resourceType`, asked for by a navigation of `navigationType`
-    // (QWebEngineUrlRequestInfo's enumerations)?
+    // (QWebEngineUrlRequestInfo's enumerations)? For a page of the pane's own scheme,
+    // `requestDocument` is the document it belongs to (DocumentSchemeHandler::documentOf): a
+    // document loads only its own such pages, and the viewers' shared scripts.
+    // Files are judged where they are: links in a path are followed first.
     static bool allows(const QUrl& documentUrl, const QUrl& requestUrl, int resourceType,
-                       int navigationType);
+                       int navigationType, const QUrl& requestDocument = {});
 
 private:
     const DocumentSchemeHandler* handler_;

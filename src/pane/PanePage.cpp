@@ -157,6 +157,13 @@ bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, boo
         lastAskedMainUrl_ = publicUrl(url);
     if (DocumentSchemeHandler::isInternal(url) && !(handler_ && handler_->isKnown(url)))
         return refuse();
+    // A local document does not go elsewhere by itself (a refresh to the network or to another
+    // folder, whatever kind of file it leads to); the user's link clicks and typed addresses
+    // still go anywhere.
+    if (isMainFrame &&
+        !LocalFilePolicy::allows(publicUrl(), url, QWebEngineUrlRequestInfo::ResourceTypeMainFrame,
+                                 int(type)))
+        return refuse();
     const QString special = DocumentSchemeHandler::specialFileType(url);
     if (isMainFrame && handler_ &&
         (DocumentSchemeHandler::isHandledFile(url) || !special.isEmpty())) {
@@ -168,12 +175,6 @@ bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, boo
         QTimer::singleShot(0, this, [this, source] { load(source); });
         return false;
     }
-    // A local document does not go elsewhere by itself (a refresh to the network or to another
-    // folder); the user's link clicks and typed addresses still go anywhere.
-    if (isMainFrame &&
-        !LocalFilePolicy::allows(publicUrl(), url, QWebEngineUrlRequestInfo::ResourceTypeMainFrame,
-                                 int(type)))
-        return refuse();
     bool cancel = false;
     emit navigationRequested(publicUrl(url), int(type), isMainFrame, cancel);
     if (cancel)

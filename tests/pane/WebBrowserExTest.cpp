@@ -13,6 +13,7 @@
 #include "pane/APIWin.h"
 #include "pane/KeyboardHooks.h"
 #include "pane/PaneDocuments.h"
+#include "pane/PanePage.h"
 #include "pane/PaneRead.h"
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +35,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebEngineFindTextResult>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineUrlRequestInfo>
@@ -566,6 +568,91 @@ TEST_F(PaneTest, LocalDocumentsSendNothingAnywhere) {
         << "the refresh went to another folder";
 }
 
+TEST_F(PaneTest, ARefreshToADocumentShownByAPageOfOursStaysInItsFolder) {
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    int pages = 0;
+    auto refreshTo = [&](const QString& target) {
+        const QString page = writeFile(QStringLiteral("refresh-%1.html").arg(++pages),
+                                       "<html><head><meta http-equiv='refresh' content='0;url=" +
+                                           QUrl::fromLocalFile(target).toEncoded() +
+                                           "'></head><body>refreshing</body></html>");
+        pane_->Navigate(page);
+        EXPECT_TRUE(waitNewDocument(fileUrl(page)));
+    };
+    auto followed = [&](const QString& target, int timeoutMs) {
+        return vd::waitUntil(
+            [&] { return count(QStringLiteral("BeforeNavigate2"), fileUrl(target)) > 0; },
+            timeoutMs);
+    };
+    // The control: a refresh to a Markdown file of its own folder is followed.
+    const QString near = writeFile(QStringLiteral("near.md"), "# near");
+    refreshTo(near);
+    ASSERT_TRUE(followed(near, kLoadTimeoutMs));
+    ASSERT_TRUE(waitNewDocument(fileUrl(near)));
+    for (const char* name : {"far.md", "far.xml", "far.pdf"}) {
+        const QString target = elsewhere.filePath(QLatin1String(name));
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("far text");
+        f.close();
+        refreshTo(target);
+        EXPECT_FALSE(followed(target, 3000)) << name;
+    }
+}
+
+TEST_F(PaneTest, LocalDocumentsSeeOnlyTheirOwnFolderAndPages) {
+    // Elsewhere: documents the user opened before, a file and a folder that links lead to.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    ASSERT_TRUE(QDir(elsewhere.path()).mkpath(QStringLiteral("private")));
+    auto put = [&](const QString& name, const QByteArray& text) {
+        QFile f(elsewhere.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return elsewhere.filePath(name);
+    };
+    const QString feed = put(QStringLiteral("feed.xml"), "<feed>FEEDSECRET</feed>");
+    const QString notes = put(QStringLiteral("notes.md"), "# NOTESECRET");
+    const QString secret = put(QStringLiteral("secret.txt"), "LINKSECRET");
+    put(QStringLiteral("private/inner.txt"), "FOLDERSECRET");
+    for (const QString& path : {feed, notes}) {
+        pane_->Navigate(path);
+        ASSERT_TRUE(waitNewDocument(fileUrl(path)));
+    }
+    auto* page = qobject_cast<vd::pane::PanePage*>(pane_->Document());
+    ASSERT_NE(page, nullptr);
+    const QUrl feedPage = page->documentHandler()->handledUrlFor(QUrl::fromLocalFile(feed));
+    const QUrl notesPage = page->documentHandler()->handledUrlFor(QUrl::fromLocalFile(notes));
+
+    // Here: a file of the folder, and links out of it.
+    writeFile(QStringLiteral("own.txt"), "OWNFRAME");
+    ASSERT_TRUE(QFile::link(secret, dir_.filePath(QStringLiteral("leak.txt"))));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("private")),
+                            dir_.filePath(QStringLiteral("private"))));
+    const QString path = writeFile(
+        QStringLiteral("framer.html"),
+        "<html><body><p>framer</p><iframe src='own.txt'></iframe><iframe src='leak.txt'></iframe>"
+        "<iframe src='private/inner.txt'></iframe><iframe src='" +
+            feedPage.toEncoded() + "'></iframe><iframe src='" + notesPage.toEncoded() +
+            "'></iframe></body></html>");
+    pane_->Navigate(path);
+    ASSERT_TRUE(waitNewDocument(fileUrl(path)));
+
+    // Find in the page looks into every frame.
+    auto found = [&](const QString& text) {
+        auto matches = std::make_shared<int>(-1);
+        pane_->Document()->findText(text, {}, [matches](const QWebEngineFindTextResult& r) {
+            *matches = r.numberOfMatches();
+        });
+        EXPECT_TRUE(vd::waitUntil([&] { return *matches >= 0; }, 5000));
+        return *matches;
+    };
+    EXPECT_EQ(found(QStringLiteral("OWNFRAME")), 1) << "the positive control: its own frame";
+    for (const char* text : {"LINKSECRET", "FOLDERSECRET", "FEEDSECRET", "NOTESECRET"})
+        EXPECT_EQ(found(QLatin1String(text)), 0) << text;
+}
+
 TEST(LocalFilePolicy, KeepsLocalDocumentsToTheirFolderAndOffTheNetwork) {
     const QUrl doc = QUrl::fromLocalFile(QStringLiteral("/home/u/docs/page.html"));
     const QUrl internal(QStringLiteral("varedida-doc:/source/1"));
@@ -579,6 +666,7 @@ TEST(LocalFilePolicy, KeepsLocalDocumentsToTheirFolderAndOffTheNetwork) {
         int type;
         int navigation;
         bool allowed;
+        QUrl requestDocument = {};
     };
     using R = QWebEngineUrlRequestInfo;
     const int other = R::NavigationTypeOther;
@@ -614,8 +702,14 @@ TEST(LocalFilePolicy, KeepsLocalDocumentsToTheirFolderAndOffTheNetwork) {
         {"the PDF viewer's resources", doc,
          url("chrome-extension://mhjfbmdgcfjbbpaeojofohoefgiehjai/index.html"),
          R::ResourceTypeSubFrame, other, true},
-        {"the pane's own page in a local document", doc, internal, R::ResourceTypeSubFrame, other,
-         true},
+        {"the pane's page of another document", doc, internal, R::ResourceTypeSubFrame, other,
+         false, file("/home/u/elsewhere/feed.xml")},
+        {"the pane's page of no known document", doc, internal, R::ResourceTypeSubFrame, other,
+         false},
+        {"the document's own page of the pane", doc, internal, R::ResourceTypeSubFrame, other, true,
+         doc},
+        {"a viewer's shared script", internal, url("varedida-doc:/viewer/viewer.js"),
+         R::ResourceTypeScript, other, true},
         // Navigations of the whole page.
         {"typed address elsewhere", doc, file("/etc/hosts"), R::ResourceTypeMainFrame,
          R::NavigationTypeTyped, true},
@@ -640,8 +734,82 @@ TEST(LocalFilePolicy, KeepsLocalDocumentsToTheirFolderAndOffTheNetwork) {
          R::NavigationTypeRedirect, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(LocalFilePolicy::allows(c.document, c.request, c.type, c.navigation), c.allowed)
+        EXPECT_EQ(
+            LocalFilePolicy::allows(c.document, c.request, c.type, c.navigation, c.requestDocument),
+            c.allowed)
             << c.name;
+}
+
+TEST(LocalFilePolicy, LinksAreJudgedWhereTheyLead) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QDir dir(root.path());
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("docs/sub")) && dir.mkpath(QStringLiteral("private")));
+    for (const char* name : {"docs/page.html", "docs/sub/p.png", "private/secret.xml"}) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    auto link = [&](const char* target, const char* name) {
+        ASSERT_TRUE(
+            QFile::link(dir.filePath(QLatin1String(target)), dir.filePath(QLatin1String(name))));
+    };
+    link("private/secret.xml", "docs/secret.xml");
+    link("private", "docs/private");
+    link("docs", "docs-link");
+    auto file = [&](const char* name) {
+        return QUrl::fromLocalFile(dir.filePath(QLatin1String(name)));
+    };
+    struct Case {
+        const char* name;
+        const char* document;
+        const char* request;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"a file of the folder", "docs/page.html", "docs/sub/p.png", true},
+        {"a link to a file elsewhere", "docs/page.html", "docs/secret.xml", false},
+        {"a file through a link to a folder elsewhere", "docs/page.html", "docs/private/secret.xml",
+         false},
+        {"a document opened through a link to its folder", "docs-link/page.html",
+         "docs-link/sub/p.png", true},
+        {"its folder's file by its real path", "docs-link/page.html", "docs/sub/p.png", true},
+        {"a file not there yet in the folder", "docs/page.html", "docs/sub/later.png", true},
+        {"a file not there yet behind the link", "docs/page.html", "docs/private/later.xml", false},
+        {"a file in a folder not there yet", "docs/page.html", "docs/none/x.png", true},
+        {"up and out of a folder not there", "docs/page.html", "docs/none/../../private/secret.xml",
+         false},
+    };
+    using R = QWebEngineUrlRequestInfo;
+    for (const Case& c : cases) {
+        EXPECT_EQ(LocalFilePolicy::allows(file(c.document), file(c.request),
+                                          R::ResourceTypeSubFrame, R::NavigationTypeOther),
+                  c.allowed)
+            << c.name;
+        EXPECT_EQ(LocalFilePolicy::allows(file(c.document), file(c.request),
+                                          R::ResourceTypeMainFrame, R::NavigationTypeRedirect),
+                  c.allowed)
+            << c.name << " (a refresh)";
+    }
+}
+
+TEST(DocumentSchemeHandler, EachPageBelongsToItsOwnDocument) {
+    DocumentSchemeHandler handler;
+    const QUrl xml = QUrl::fromLocalFile(QStringLiteral("/home/u/feeds/feed.xml"));
+    const QUrl pdf = QUrl::fromLocalFile(QStringLiteral("/home/u/papers/a.pdf"));
+    const QUrl source = handler.handledUrlFor(xml);
+    const QUrl viewer = handler.handledUrlFor(pdf);
+    QUrl bytes = viewer;
+    bytes.setPath(viewer.path() + QStringLiteral("/file"));
+    QUrl sourceBytes = source;
+    sourceBytes.setPath(source.path() + QStringLiteral("/file"));
+    EXPECT_EQ(handler.documentOf(source), xml);
+    EXPECT_EQ(handler.documentOf(viewer), pdf);
+    EXPECT_EQ(handler.documentOf(bytes), pdf);
+    EXPECT_TRUE(handler.documentOf(sourceBytes).isEmpty()) << "only viewers read bytes";
+    EXPECT_TRUE(
+        handler.documentOf(QUrl(QStringLiteral("varedida-doc:/viewer/viewer.js"))).isEmpty());
+    EXPECT_TRUE(handler.documentOf(QUrl(QStringLiteral("varedida-doc:/source/99"))).isEmpty());
+    EXPECT_TRUE(handler.documentOf(xml).isEmpty());
 }
 
 TEST(PaneLayout, PartsFollowTheControlsSize) {
