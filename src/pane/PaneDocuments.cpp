@@ -17,6 +17,7 @@
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
+#include <QXmlStreamReader>
 #include <sys/stat.h>
 
 namespace vd::pane {
@@ -57,13 +58,55 @@ const DocumentSchemeHandler::Handled* DocumentSchemeHandler::handledAs(const QUr
         {".docx", Kind::Viewer, "docx"},   {".epub", Kind::Viewer, "epub"},
         {".rtf", Kind::Viewer, "rtf"},
     };
+    static const Handled transformed = {"", Kind::Source, ""};
     if (!url.isLocalFile())
         return nullptr;
     const QString path = url.path();
     for (const Handled& h : table)
         if (path.endsWith(QLatin1String(h.suffix), Qt::CaseInsensitive))
             return &h;
-    return nullptr;
+    return isTransformedXml(url) ? &transformed : nullptr;
+}
+
+bool DocumentSchemeHandler::isTransformedXml(const QUrl& url) {
+    if (!url.isLocalFile())
+        return false;
+    const QString path = url.toLocalFile();
+    // Pages parsed as HTML run no such instruction.
+    static const QRegularExpression html(QStringLiteral("\\.(html?|shtml)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (html.match(path).hasMatch() || !specialFileType(url).isEmpty())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // Only what comes before the first element counts; a beginning longer than any real one
+    // is taken for one that hides an instruction.
+    constexpr qint64 kLongestBeginning = 1 << 20;
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            return false;
+        case QXmlStreamReader::ProcessingInstruction:
+            if (reader.processingInstructionTarget() == QLatin1String("xml-stylesheet")) {
+                static const QRegularExpression type(
+                    QStringLiteral("\\btype\\s*=\\s*[\"']\\s*([^\"']*?)\\s*[\"']"));
+                const auto match = type.match(reader.processingInstructionData());
+                const QString kind = match.hasMatch() ? match.captured(1) : QString();
+                if (!kind.isEmpty() && kind.compare(QLatin1String("text/css"), Qt::CaseInsensitive))
+                    return true;
+            }
+            break;
+        default:
+            break;
+        }
+        if (reader.characterOffset() > kLongestBeginning)
+            return true;
+    }
+    // Not XML (a style sheet, a text) or ended before any element.
+    return reader.error() == QXmlStreamReader::PrematureEndOfDocumentError &&
+           file.size() > kLongestBeginning;
 }
 
 bool DocumentSchemeHandler::isSourceTextFile(const QUrl& url) {
@@ -481,12 +524,16 @@ bool LocalFilePolicy::allows(const QUrl& documentUrl, const QUrl& requestUrl, in
         return false; // the network, and every other scheme
     switch (resourceType) {
     case QWebEngineUrlRequestInfo::ResourceTypeSubFrame:
+    case QWebEngineUrlRequestInfo::ResourceTypeObject:
+        // A frame shows no document that transforms itself (see isTransformedXml).
+        if (DocumentSchemeHandler::isTransformedXml(requestUrl))
+            return false;
+        break;
     case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
     case QWebEngineUrlRequestInfo::ResourceTypeScript:
     case QWebEngineUrlRequestInfo::ResourceTypeImage:
     case QWebEngineUrlRequestInfo::ResourceTypeFontResource:
     case QWebEngineUrlRequestInfo::ResourceTypeSubResource:
-    case QWebEngineUrlRequestInfo::ResourceTypeObject:
     case QWebEngineUrlRequestInfo::ResourceTypeMedia:
     case QWebEngineUrlRequestInfo::ResourceTypeFavicon:
     case QWebEngineUrlRequestInfo::ResourceTypePluginResource:

@@ -57,6 +57,11 @@ public:
     static QString viewerFor(const QUrl& url);
     // True for a viewer page's URL: the pages of this scheme that run scripts.
     static bool isViewerPage(const QUrl& url);
+    // True for a local file the engine would show as an XML document transformed by a style
+    // sheet program (an "xml-stylesheet" instruction of a type other than CSS before its first
+    // element). Such a program reads other files and writes links of its own, as a script
+    // would; the pane shows these files as their source text instead.
+    static bool isTransformedXml(const QUrl& url);
     // True for local files that the pane shows through a page of its own (source text,
     // rendered Markdown, a viewer), and the address of that page.
     static bool isHandledFile(const QUrl& url);

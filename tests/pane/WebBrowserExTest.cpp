@@ -1388,3 +1388,83 @@ TEST_F(PaneTest, APipeOrADeviceIsNeverReadAndSaysWhatItIs) {
 
 } // namespace
 } // namespace vdtest
+
+TEST_F(PaneTest, LocalXmlDocumentsAreNotTransformedByStyleSheetPrograms) {
+    // A program that reads a file beside it and writes what it read into a link. What it writes
+    // ("TRANSFORMED") is not in its source.
+    writeFile(QStringLiteral("private.xml"), "<r>PRIVATEDATA</r>");
+    const QByteArray program =
+        "<?xml version='1.0'?><xsl:stylesheet version='1.0' "
+        "xmlns:xsl='http://www.w3.org/1999/XSL/Transform'><xsl:template match='/'>"
+        "<html xmlns='http://www.w3.org/1999/xhtml'><body><p>TRANS<xsl:text>FORMED</xsl:text> "
+        "<xsl:value-of "
+        "select=\"document('PRIVATE')/r\"/></p><a href=\"http://127.0.0.1:9/?{document('PRIVATE')"
+        "/r}\">next</a></body></html></xsl:template></xsl:stylesheet>";
+    const QByteArray privateUrl =
+        QUrl::fromLocalFile(dir_.filePath(QStringLiteral("private.xml"))).toEncoded();
+    writeFile(QStringLiteral("t.xsl"), QByteArray(program).replace("PRIVATE", "private.xml"));
+    const QByteArray inData =
+        "data:text/xml," +
+        QByteArray(program).replace("PRIVATE", privateUrl).toPercentEncoding("/:=' ");
+    struct Case {
+        const char* name;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"page.xhtml",
+         "<?xml version='1.0'?><?xml-stylesheet type='text/xsl' href='t.xsl'?>"
+         "<html xmlns='http://www.w3.org/1999/xhtml'><body><p>OWNTEXT</p></body></html>"},
+        {"feed.rss", "<?xml version='1.0'?><?xml-stylesheet type=\"application/xml\" href='" +
+                         inData +
+                         "'?><rss version='2.0'><channel><title>OWNTEXT</title></channel></rss>"},
+        {"picture.svg", "<?xml-stylesheet href='t.xsl' type='text/xsl'?><svg "
+                        "xmlns='http://www.w3.org/2000/svg'><text y='20'>OWNTEXT</text></svg>"},
+        {"no-ending", "<?xml version='1.0'?><!-- a note --><?xml-stylesheet type='text/xsl' "
+                      "href='t.xsl'?><html xmlns='http://www.w3.org/1999/xhtml'><body><p>OWNTEXT"
+                      "</p></body></html>"},
+    };
+    auto found = [&](const QString& text) {
+        auto matches = std::make_shared<int>(-1);
+        pane_->Document()->findText(text, {}, [matches](const QWebEngineFindTextResult& r) {
+            *matches = r.numberOfMatches();
+        });
+        EXPECT_TRUE(vd::waitUntil([&] { return *matches >= 0; }, 5000));
+        return *matches;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFile(QLatin1String(c.name), c.body);
+        EXPECT_TRUE(DocumentSchemeHandler::isTransformedXml(QUrl::fromLocalFile(path)));
+        pane_->Navigate(path);
+        ASSERT_TRUE(waitNewDocument(fileUrl(path)));
+        EXPECT_EQ(pane_->LocationURL(), fileUrl(path));
+        // Its own words show at once as its source; transformed, they would be gone.
+        EXPECT_TRUE(vd::waitUntil([&] { return found(QStringLiteral("OWNTEXT")) >= 1; }, 5000));
+        EXPECT_EQ(found(QStringLiteral("TRANSFORMED")), 0);
+        EXPECT_EQ(found(QStringLiteral("PRIVATEDATA")), 0);
+        // Shown as its source text: the instruction and the document's own words.
+        EXPECT_GE(found(QStringLiteral("xml-stylesheet")), 1);
+        EXPECT_GE(found(QStringLiteral("OWNTEXT")), 1);
+    }
+
+    // In a frame of a local page: not shown at all. The control: an XHTML file with a CSS
+    // style sheet is shown, in the frame and on its own.
+    const QString plain = writeFile(
+        QStringLiteral("plain.xhtml"),
+        "<?xml version='1.0'?><?xml-stylesheet type='text/css' href='s.css'?>"
+        "<html xmlns='http://www.w3.org/1999/xhtml'><body><p>PLAINXHTML</p></body></html>");
+    EXPECT_FALSE(DocumentSchemeHandler::isTransformedXml(QUrl::fromLocalFile(plain)));
+    const QString framer =
+        writeFile(QStringLiteral("framer.html"),
+                  "<html><body><iframe src='plain.xhtml'></iframe><iframe src='page.xhtml'>"
+                  "</iframe><object data='picture.svg'></object></body></html>");
+    pane_->Navigate(framer);
+    ASSERT_TRUE(waitNewDocument(fileUrl(framer)));
+    EXPECT_EQ(found(QStringLiteral("PLAINXHTML")), 1);
+    EXPECT_EQ(found(QStringLiteral("TRANSFORMED")), 0);
+    EXPECT_EQ(found(QStringLiteral("OWNTEXT")), 0);
+    pane_->Navigate(plain);
+    ASSERT_TRUE(waitNewDocument(fileUrl(plain)));
+    EXPECT_EQ(found(QStringLiteral("PLAINXHTML")), 1);
+    EXPECT_EQ(found(QStringLiteral("xml-stylesheet")), 0) << "shown as a page, not as its source";
+}
