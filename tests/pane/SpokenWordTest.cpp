@@ -6,8 +6,8 @@
 #include "PaneFixture.h"
 #include "TestDocuments.h"
 #include "common/WaitFor.h"
-#include "pane/PaneRead.h"
 #include "pane/PanePage.h"
+#include "pane/PaneRead.h"
 #include "pane/SpokenWordHighlight.h"
 
 #include <QApplication>
