@@ -15,8 +15,8 @@
 
 #include "common/PropertyStore.h"
 #include "common/WaitFor.h"
-#include "pane/PaneRead.h"
 #include "pane/PanePage.h"
+#include "pane/PaneRead.h"
 #include "pane/WebBrowserEx.h"
 
 #include <QApplication>

@@ -6,9 +6,9 @@
 #include "PaneFixture.h"
 #include "TestDocuments.h"
 #include "common/WaitFor.h"
-#include "pane/PaneRead.h"
 #include "pane/PaneDocuments.h"
 #include "pane/PanePage.h"
+#include "pane/PaneRead.h"
 
 #include <QApplication>
 #include <QClipboard>
