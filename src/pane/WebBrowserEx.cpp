@@ -138,7 +138,14 @@ WebBrowserEx::WebBrowserEx(QWidget* parent) : QWidget(parent) {
     connect(page_, &PanePage::navigationRequested, this, &WebBrowserEx::onNavigationRequested);
     connect(page_, &QWebEnginePage::loadingChanged, this, &WebBrowserEx::onLoadingChanged);
     connect(page_, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
-        emit NavigateComplete2(page_, page_->publicUrl(url).toString());
+        const QString shown = page_->publicUrl(url).toString();
+        // The address box follows the document shown, also where no new document was counted
+        // as begun (a page that went back by itself while it loaded), but not over what the
+        // user is typing.
+        QLineEdit* edit = cboURL->lineEdit();
+        if (cboURL->currentText() != shown && !(edit->hasFocus() && edit->isModified()))
+            cboURL->setEditText(shown);
+        emit NavigateComplete2(page_, shown);
     });
     connect(page_, &PanePage::frameNavigated, this,
             [this](const QUrl& url) { emit NavigateComplete2(page_, url.toString()); });

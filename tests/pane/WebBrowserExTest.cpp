@@ -1468,3 +1468,42 @@ TEST_F(PaneTest, LocalXmlDocumentsAreNotTransformedByStyleSheetPrograms) {
     EXPECT_EQ(found(QStringLiteral("PLAINXHTML")), 1);
     EXPECT_EQ(found(QStringLiteral("xml-stylesheet")), 0) << "shown as a page, not as its source";
 }
+
+TEST_F(PaneTest, TheAddressBoxFollowsAPageThatGoesBackByItself) {
+    vdtest::LocalHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    const QString local = writeFile(QStringLiteral("local.html"), "<p>the local document</p>");
+    pane_->Navigate(local);
+    ASSERT_TRUE(waitNewDocument(fileUrl(local)));
+    struct Case {
+        const char* name;
+        QByteArray page;
+    };
+    // The web page goes back while it loads, and once it has loaded.
+    const Case cases[] = {
+        {"/back-at-once",
+         "<html><head><script>history.back()</script></head><body>web</body></html>"},
+        {"/back-later", "<html><body onload='setTimeout(function(){history.back()},50)'>web"
+                        "</body></html>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.serve(QLatin1String(c.name), c.page);
+        const QUrl web(server.url(QLatin1String(c.name)));
+        QSignalSpy shown(pane_->Document(), &QWebEnginePage::urlChanged);
+        auto wasShown = [&](const QUrl& url, qsizetype from) {
+            for (qsizetype i = from; i < shown.size(); ++i)
+                if (shown.at(i).at(0).toUrl() == url)
+                    return i;
+            return qsizetype(-1);
+        };
+        pane_->AddressBox()->setEditText(web.toString());
+        pane_->GoButton()->click();
+        ASSERT_TRUE(vd::waitUntil([&] { return wasShown(web, 0) >= 0; }, kLoadTimeoutMs));
+        ASSERT_TRUE(vd::waitUntil(
+            [&] { return wasShown(QUrl::fromLocalFile(local), wasShown(web, 0)) >= 0; },
+            kLoadTimeoutMs));
+        EXPECT_EQ(pane_->AddressBox()->currentText(), fileUrl(local));
+        EXPECT_EQ(pane_->LocationURL(), fileUrl(local));
+    }
+}
