@@ -30,6 +30,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -1506,4 +1507,92 @@ TEST_F(PaneTest, TheAddressBoxFollowsAPageThatGoesBackByItself) {
         EXPECT_EQ(pane_->AddressBox()->currentText(), fileUrl(local));
         EXPECT_EQ(pane_->LocationURL(), fileUrl(local));
     }
+}
+
+// Keys typed in the document, as the display delivers them: each is reported once to the
+// keyboard listeners, also when the page does not use it and the engine hands it back, and a
+// key bound to a shortcut of the window reaches the listeners first, which may swallow it.
+TEST_F(PaneInputTest, EachKeyIsReportedOnceAndBeforeTheWindowsShortcuts) {
+    vdtest::LocalHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    // The page counts the keys it sees in its title, so the test knows when the engine is done
+    // with one.
+    server.serve(QStringLiteral("/keys"),
+                 "<html><body><p>keys</p><script>var ups=0;document.addEventListener('keyup',"
+                 "function(){document.title='ups '+(++ups);});</script></body></html>");
+    pane_->Navigate(server.url(QStringLiteral("/keys")));
+    ASSERT_TRUE(waitNewDocument(server.url(QStringLiteral("/keys"))));
+    // A page of another site is drawn by a widget of its own, which the pane finds once the
+    // previous one is gone.
+    ASSERT_TRUE(vd::waitUntil(
+        [&] {
+            browser = pane_->hWndBrowser();
+            return browser && browser == pane_->Webbrowser()->focusProxy();
+        },
+        kLoadTimeoutMs));
+    int shortcutRan = 0;
+    QShortcut shortcut(QKeySequence(Qt::Key_F5), window_.get());
+    QObject::connect(&shortcut, &QShortcut::activated, [&] { ++shortcutRan; });
+    CKeyboardHook listener;
+    QStringList seen;
+    short swallow = -1; // the key code a listener swallows
+    QObject::connect(&listener, &CKeyboardHook::KeyDown, [&](short& code, short&) {
+        seen << QStringLiteral("down %1").arg(code);
+        if (code == swallow)
+            code = 0;
+    });
+    QObject::connect(&listener, &CKeyboardHook::KeyUp,
+                     [&](short& code, short&) { seen << QStringLiteral("up %1").arg(code); });
+
+    browser->setFocus();
+    ASSERT_TRUE(vd::waitUntil([&] { return browser->hasFocus(); }, 2000));
+    QCursor::setPos(browser->mapToGlobal(QPoint(60, 60)));
+    ASSERT_TRUE(vd::waitUntil([&] { return APIWin::WindowFromCursor() == browser; }, 2000));
+    // The page takes keys some time after it loaded: Shift is pressed until one arrives.
+    const QDeadlineTimer deadline(kLoadTimeoutMs);
+    bool ready = false;
+    while (!ready && !deadline.hasExpired()) {
+        QTest::keyClick(window_->windowHandle(), Qt::Key_Shift);
+        ready = vd::waitUntil([&] { return pane_->LocationTitle().startsWith("ups "); }, 200);
+    }
+    ASSERT_TRUE(ready) << "the page never got a key";
+    // The count it has reached once no more of those keys are under way.
+    int ups = 0;
+    ASSERT_TRUE(pane_->pageAnswers(5000));
+    ups = pane_->LocationTitle().mid(4).toInt();
+    // The page must have seen the key's release, and answered once more after it, before the
+    // count is read: the engine hands an unused key back when it is done with it.
+    auto typed = [&](Qt::Key key) {
+        seen.clear();
+        events.clear();
+        QTest::keyClick(window_->windowHandle(), key);
+        const QString title = QStringLiteral("ups %1").arg(++ups);
+        EXPECT_TRUE(vd::waitUntil([&] { return pane_->LocationTitle() == title; }, 5000))
+            << "the page did not get the key";
+        EXPECT_TRUE(pane_->pageAnswers(5000));
+        EXPECT_TRUE(pane_->pageAnswers(5000));
+    };
+    const struct {
+        Qt::Key key;
+        int code;
+    } keys[] = {{Qt::Key_X, 0x58}, {Qt::Key_F2, 0x71}, {Qt::Key_Down, 0x28}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.code);
+        typed(k.key);
+        EXPECT_EQ(seen, (QStringList{QStringLiteral("down %1").arg(k.code),
+                                     QStringLiteral("up %1").arg(k.code)}));
+        EXPECT_EQ(events.count(QStringLiteral("WebBrowserKeyDown")), 1)
+            << events.join(',').toStdString();
+    }
+
+    // F5 is the window's shortcut: the listeners see it first, then the shortcut runs once.
+    typed(Qt::Key_F5);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("down 116"), QStringLiteral("up 116")}));
+    EXPECT_EQ(shortcutRan, 1);
+    // A listener that swallows it keeps the shortcut from running.
+    swallow = 0x74;
+    seen.clear();
+    QTest::keyClick(window_->windowHandle(), Qt::Key_F5);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("down 116"), QStringLiteral("up 116")}));
+    EXPECT_EQ(shortcutRan, 1);
 }
