@@ -173,6 +173,43 @@ QString DocumentSchemeHandler::specialFileType(const QUrl& url) {
     return QStringLiteral("application/octet-stream");
 }
 
+namespace {
+
+bool namedAsPlainText(const QString& path) {
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    return type.inherits(QStringLiteral("text/plain")) &&
+           !type.inherits(QStringLiteral("text/html")) &&
+           !type.inherits(QStringLiteral("application/xml"));
+}
+
+// Where the first zero byte is in the first part of a file, or -1.
+qsizetype firstZeroByte(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray head = file.read(64 * 1024);
+    // UTF-16 and UTF-32 text is full of zero bytes.
+    if (QStringConverter::encodingForData(head).has_value())
+        return -1;
+    return head.indexOf('\0');
+}
+
+} // namespace
+
+bool DocumentSchemeHandler::isBinaryText(const QUrl& url) {
+    if (!url.isLocalFile() || !specialFileType(url).isEmpty() || isHandledFile(url))
+        return false;
+    const QString path = url.toLocalFile();
+    return QFileInfo(path).isFile() && namedAsPlainText(path) && firstZeroByte(path) >= 0;
+}
+
+QString DocumentSchemeHandler::unshownTypeOf(const QUrl& url) {
+    const QString special = specialFileType(url);
+    if (!special.isEmpty())
+        return special;
+    return isBinaryText(url) ? QStringLiteral("application/octet-stream") : QString();
+}
+
 QString DocumentSchemeHandler::specialFileDescription(const QString& path) {
     const QString type = specialFileType(QUrl::fromLocalFile(path));
     if (type.isEmpty())
@@ -264,6 +301,20 @@ QString DocumentSchemeHandler::unshownPageHtml(const QUrl& url, const QString& m
     html += QStringLiteral("<p>The document pane cannot show <strong>%1</strong> "
                            "(<code>%2</code>).</p>\n")
                 .arg(name.toHtmlEscaped(), location.toHtmlEscaped());
+    const qsizetype zero =
+        url.isLocalFile() && mimeType == QLatin1String("application/octet-stream")
+            ? firstZeroByte(url.toLocalFile())
+            : -1;
+    if (zero >= 0 && namedAsPlainText(url.toLocalFile())) {
+        html += QStringLiteral(
+                    "<p>Why: this file is not text. Its name says it is plain text, but it holds "
+                    "binary data (a zero byte at byte %1), so it would show as garbage and be read "
+                    "aloud as noise.</p>\n"
+                    "<p>What you can do: open it in the program that made it, or open the text "
+                    "file it should have been.</p>\n</body></html>\n")
+                    .arg(zero);
+        return html;
+    }
     html += QStringLiteral(
                 "<p>Why: it is a %1 (%2). The document pane shows web pages, text "
                 "and XML files, Markdown files, PDF, Word (DOCX), EPUB and RTF documents and "

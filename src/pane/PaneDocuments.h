@@ -71,6 +71,14 @@ public:
     // anything else. Such a file is never read: reading may never end (a pipe nobody writes
     // to) or never stop (/dev/zero).
     static QString specialFileType(const QUrl& url);
+    // True for a local file whose name says it is plain text but which holds binary data (a
+    // zero byte near its start, in a file that is not UTF-16 or UTF-32). The engine would show
+    // it as garbage; the pane shows a page that says it is not text.
+    static bool isBinaryText(const QUrl& url);
+    // The type a page of ours names for a local file the pane must not show itself: a special
+    // file's (specialFileType), "application/octet-stream" for binary data named as text
+    // (isBinaryText); empty for the rest.
+    static QString unshownTypeOf(const QUrl& url);
     // The same, as words for a message: "a pipe (inode/fifo)"; empty for anything else.
     static QString specialFileDescription(const QString& path);
 

@@ -120,8 +120,9 @@ QUrl PanePage::publicUrl(const QUrl& engineUrl) const {
 
 void PanePage::loadDocument(const QUrl& url) {
     if (handler_) {
-        // A pipe or a device is never read: a page of ours says what it is.
-        const QString special = DocumentSchemeHandler::specialFileType(url);
+        // A pipe or a device is never read, nor binary data shown as text: a page of ours says
+        // what it is.
+        const QString special = DocumentSchemeHandler::unshownTypeOf(url);
         if (!special.isEmpty()) {
             loadUrl(handler_->unshownUrlFor(url, special));
             return;
@@ -164,11 +165,12 @@ bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, boo
         !LocalFilePolicy::allows(publicUrl(), url, QWebEngineUrlRequestInfo::ResourceTypeMainFrame,
                                  int(type)))
         return refuse();
-    const QString special = DocumentSchemeHandler::specialFileType(url);
+    const QString special = isMainFrame ? DocumentSchemeHandler::unshownTypeOf(url) : QString();
     if (isMainFrame && handler_ &&
         (DocumentSchemeHandler::isHandledFile(url) || !special.isEmpty())) {
         // A link to an XML, Markdown, PDF, Word, EPUB or RTF file: show it through a page of
-        // ours instead (under way from now on); a pipe or a device: a page that says what it is.
+        // ours instead (under way from now on); a pipe, a device or binary data named as text: a
+        // page that says what it is.
         const QUrl source = special.isEmpty() ? handler_->handledUrlFor(url)
                                               : handler_->unshownUrlFor(url, special);
         askLoad(source);

@@ -464,6 +464,44 @@ TEST_F(PaneTest, AFileTheEngineCannotShowGetsAPageSayingSo) {
     EXPECT_TRUE(text.contains(QStringLiteral("application/msword"))) << text.toStdString();
 }
 
+TEST_F(PaneTest, BinaryDataNamedAsTextGetsAPageSayingItIsNotText) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString shown; // empty: the page saying it is not text
+    };
+    QByteArray utf16("\xff\xfe", 2);
+    for (const QChar c : QStringLiteral("h\u00e9llo"))
+        utf16 += char(c.unicode() & 0xff), utf16 += char(c.unicode() >> 8);
+    const Case cases[] = {
+        {"program.txt",
+         QByteArray("\x7f"
+                    "ELF\x02\x01\x01\0\0\0text after",
+                    19),
+         {}},
+        {"late zero.log", QByteArray(5000, 'a') + QByteArray(1, '\0') + "b", {}},
+        {"utf16.txt", utf16, QStringLiteral("h\u00e9llo")},
+        {"latin1.txt", QByteArray("caf\xe9 cr\xe8me"), QStringLiteral("caf\u00e9 cr\u00e8me")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFile(QLatin1String(c.name), c.bytes);
+        pane_->Navigate(path);
+        ASSERT_TRUE(waitNewDocument(fileUrl(path)));
+        EXPECT_EQ(pane_->AddressBox()->currentText(), fileUrl(path));
+        EXPECT_EQ(pane_->showsNoText(), c.shown.isEmpty());
+        ASSERT_TRUE(copyPaneText(*pane_, PaneCopy::WholeDocument));
+        const QString text = QApplication::clipboard()->text();
+        if (c.shown.isEmpty()) {
+            EXPECT_TRUE(text.contains(QStringLiteral("this file is not text")))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(QLatin1String(c.name))) << text.toStdString();
+        } else {
+            EXPECT_EQ(text, c.shown);
+        }
+    }
+}
+
 TEST_F(PaneTest, LocalDocumentsSendNothingAnywhere) {
     vdtest::LocalHttpServer server;
     vdtest::LocalUdpListener stun;        // must hear nothing
