@@ -591,10 +591,16 @@ speech::ReadingView::Result Form1::copyFromDocument(Copy what,
         return Result::NotReady;
     case pane::PaneRead::NoAnswer:
         return Result::NoAnswer;
+    case pane::PaneRead::Stopped:
+        return Result::Stopped;
     case pane::PaneRead::Cancelled:
         break;
     }
     return Result::Cancelled;
+}
+
+void Form1::reloadDocument() {
+    wb_->Refresh();
 }
 
 QString Form1::clipboardText() const {

@@ -171,6 +171,7 @@ public:
     Result copyFromDocument(Copy what, const std::function<bool()>& cancelled) override;
     QString clipboardText() const override;
     void speak() override { speakbtn_Click(); }
+    void reloadDocument() override;
 
 signals:
     // The unload sequence has run: the program ends.

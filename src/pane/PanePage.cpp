@@ -82,11 +82,18 @@ PanePage::PanePage(QWebEngineProfile* profile, DocumentSchemeHandler* handler, Q
         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
             loadAsked_ = false;
             loadStarted_ = true;
+            rendererEnded_ = false;
             return;
         }
         loadStarted_ = false;
         allowScriptsFor(url());
     });
+    connect(this, &QWebEnginePage::renderProcessTerminated, this,
+            [this](RenderProcessTerminationStatus status, int exitCode) {
+                qCWarning(lcPane) << "the page's process ended:" << status << exitCode;
+                rendererEnded_ = true;
+                loadStarted_ = false;
+            });
     connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
         // A navigation within the document (to an anchor) reports no start of its own.
         if (url == loadAskedUrl_)

@@ -53,6 +53,9 @@ public:
     // True from a load asked for (or one the page starts by itself) until it finishes: the
     // document shown is about to change.
     bool loading() const { return loadAsked_ || loadStarted_; }
+    // True from the end of the process that showed the page (a crash, or the system ending it
+    // for its memory) until the next load: the pane shows nothing that answers.
+    bool rendererEnded() const { return rendererEnded_; }
 
     // The text the reading commands copy: the selected text of the document (the whole
     // document selected first where `selectAll`), as the engine copies it (a no-break space as
@@ -113,6 +116,7 @@ private:
     DocumentSchemeHandler* handler_;
     QString token_;
     QUrl lastAskedMainUrl_;
+    bool rendererEnded_ = false;
     ViewerState viewerState_ = ViewerState::None;
     bool viewerTextComplete_ = false;
     bool viewerHasText_ = true;

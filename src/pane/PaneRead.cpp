@@ -104,10 +104,13 @@ PaneRead readPaneText(WebBrowserEx& pane, PaneCopy what, const std::function<boo
                       int timeoutMs) {
     QPointer<WebBrowserEx> alive(&pane);
     auto stop = [&] { return !alive || (cancelled && cancelled()); };
-    // A page whose scripts never yield would let every wait run out: ask first.
-    if (!pane.pageAnswers(kAnswerMs, stop))
-        return stop() ? PaneRead::Cancelled : PaneRead::NoAnswer;
     QPointer<PanePage> page = qobject_cast<PanePage*>(pane.Document());
+    const auto ended = [&] { return page && page->rendererEnded(); };
+    if (ended())
+        return PaneRead::Stopped;
+    // A page whose scripts never yield would let every wait run out: ask first.
+    if (!pane.pageAnswers(kAnswerMs, [&] { return stop() || ended(); }))
+        return stop() ? PaneRead::Cancelled : ended() ? PaneRead::Stopped : PaneRead::NoAnswer;
     auto gone = [&] { return stop() || !page; };
 
     // The document asked for is the one read: a load under way is waited for, and a viewer

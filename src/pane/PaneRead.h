@@ -20,6 +20,7 @@ enum class PaneRead {
     NotCopied,   // the copy did not reach the clipboard
     NotReady,    // the document was still loading (or its viewer making its text) at the bound
     NoAnswer,    // the page does not answer (its scripts run in an endless loop)
+    Stopped,     // the process that showed the page has ended: nothing is shown until a reload
     Cancelled,   // `cancelled` said so during a wait, or the pane went away
 };
 

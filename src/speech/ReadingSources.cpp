@@ -36,8 +36,18 @@ std::optional<QString> ReadingSources::copy(ReadingView::Copy what) {
     case ReadingView::Result::Cancelled:
         return std::nullopt;
     case ReadingView::Result::NoAnswer:
-        return refuse("The document does not answer: a script in it keeps the page busy, so its "
-                      "text cannot be copied. Open the document again or open another one.");
+        return refuse("The document does not answer, so its text cannot be copied: its page is "
+                      "busy, most likely with a script of its own. Open the document again or "
+                      "open another one.");
+    case ReadingView::Result::Stopped:
+        if (askYesNo(QStringLiteral("Read Error"),
+                     QCoreApplication::translate(
+                         "ReadingSources",
+                         "The document pane stopped: the process that showed the document "
+                         "ended (it may have run out of memory), so its text cannot be read. "
+                         "Load the document again now?")))
+            view_->reloadDocument();
+        return std::nullopt;
     case ReadingView::Result::NoText:
         return refuse("The document shown has no text to read: it is a picture, or a file the "
                       "document pane cannot show. Open a document with text in it.");

@@ -22,6 +22,7 @@ public:
         NotCopied,   // the copy of a selection did not reach the clipboard
         NotReady,    // the document was still loading at the bound
         NoAnswer,    // the document does not answer (a script keeps its page busy)
+        Stopped,     // the pane stopped: the process that showed the document ended
         Cancelled,   // `cancelled` said so during a wait, or the document went away
         NoText,      // the document shown has no text (a picture, a page saying it cannot be shown)
     };
@@ -33,6 +34,8 @@ public:
     virtual void setMainText(const QString& text) = 0;
     // The speak command.
     virtual void speak() = 0;
+    // Loads the document shown again (after the pane stopped).
+    virtual void reloadDocument() = 0;
 };
 
 class ReadingSources {

@@ -40,6 +40,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
+#include <csignal>
 #include <sndfile.h>
 
 using namespace vd;
@@ -274,6 +275,40 @@ TEST_F(Reading, NothingToCopySaysSoAndSpeaksNothing) {
         EXPECT_TRUE(app->messages.boxes[0].text.contains(QLatin1String(c.says)))
             << app->messages.boxes[0].text.toStdString();
     }
+}
+
+// The process that shows the page ends (a crash, or the system ending it for its memory): a
+// read says the pane stopped and offers to load the document again, which then reads it.
+TEST_F(Reading, AStoppedPaneSaysSoAndLoadsTheDocumentAgain) {
+    const QString path = write(QStringLiteral("crash.html"), "<p>Read after the reload.</p>");
+    show(path);
+    QWebEnginePage* page = app->form->WB()->Document();
+    const qint64 pid = page->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_NE(pid, QCoreApplication::applicationPid());
+    QSignalSpy ended(page, &QWebEnginePage::renderProcessTerminated);
+    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+    ASSERT_TRUE(ended.wait(10000));
+
+    const QString before = app->form->MainTxtBox()->text();
+    app->voice->calls.clear();
+    app->messages.boxes.clear();
+    app->messages.answer = true; // load it again
+    QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+    app->form->btn2_Click();
+    EXPECT_TRUE(app->voice->calls.isEmpty());
+    EXPECT_EQ(app->form->MainTxtBox()->text(), before);
+    ASSERT_EQ(app->messages.boxes.size(), 1u);
+    EXPECT_EQ(app->messages.boxes[0].title, QStringLiteral("Read Error"));
+    EXPECT_EQ(app->messages.boxes[0].kind, vd::MessageBoxRequest::Kind::Question);
+    EXPECT_TRUE(app->messages.boxes[0].text.contains(QLatin1String("document pane stopped")))
+        << app->messages.boxes[0].text.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }, 20000)) << "not loaded again";
+    app->messages.answer = false;
+    app->messages.boxes.clear();
+    app->form->btn2_Click();
+    EXPECT_TRUE(app->messages.boxes.empty());
+    EXPECT_EQ(app->voice->lastSpokenText, QStringLiteral("Read after the reload."));
 }
 
 // The user types the document's path into the address box and presses Enter: the focus is
