@@ -94,6 +94,24 @@ TEST(SoundServerGone, StopMidSpeechEndsTheStreamAndARestartedServerPlays) {
     expectSpeaks(voice, log);
 }
 
+TEST(SoundServerGone, StopWhilePausedSaysItWasPaused) {
+    if (vdtest::ranInChildWithOwnServer())
+        return;
+    OwnServer setup;
+    ASSERT_TRUE(setup.start());
+    SpVoice& voice = *setup.voice;
+    vdtest::EventLog& log = *setup.log;
+    const int stream = voice.Speak(vdtest::longText(40), SVSFlagsAsync | SVSFIsNotXML);
+    ASSERT_TRUE(vdtest::waitForWords(log, 2, 30000));
+    voice.Pause();
+    setup.server->stop();
+    ASSERT_TRUE(vdtest::waitForEnd(log, stream, 20000)) << "the stream never ended";
+    EXPECT_TRUE(hasError(log, stream, QStringLiteral("sound server stopped while")))
+        << errorsOf(log).toStdString();
+    EXPECT_TRUE(hasError(log, stream, QStringLiteral("was paused"))) << errorsOf(log).toStdString();
+    EXPECT_FALSE(hasError(log, stream, QStringLiteral("playing"))) << errorsOf(log).toStdString();
+}
+
 TEST(SoundServerGone, SynchronousSpeakReturnsWhenTheServerStops) {
     if (vdtest::ranInChildWithOwnServer())
         return;

@@ -307,8 +307,10 @@ void AudioStream::onState(pa_stream* stream, void* data) {
         const bool serverGone = !context || pa_context_get_state(context) != PA_CONTEXT_READY;
         const int error = context ? pa_context_errno(context) : PA_ERR_CONNECTIONTERMINATED;
         if (serverGone)
-            self->setFailed(QStringLiteral("The sound server stopped while \"%1\" was playing")
-                                .arg(self->device_.description));
+            self->setFailed(QStringLiteral("The sound server stopped while \"%1\" was %2")
+                                .arg(self->device_.description, self->corked_
+                                                                    ? QStringLiteral("paused")
+                                                                    : QStringLiteral("playing")));
         else if (error == PA_ERR_NOENTITY || error == PA_ERR_KILLED)
             self->setFailed(QStringLiteral("The audio output \"%1\" is no longer available")
                                 .arg(self->device_.description));
