@@ -149,7 +149,9 @@ QUrl DocumentSchemeHandler::urlFor(Kind kind, const QUrl& url, const QString& mi
     const QString folder = kind == Kind::Source     ? QStringLiteral("/source/")
                            : kind == Kind::Markdown ? QStringLiteral("/markdown/")
                            : kind == Kind::Viewer   ? QLatin1Char('/') + mimeType + QLatin1Char('/')
-                                                    : QStringLiteral("/unshown/");
+                           : kind == Kind::TooLarge ? QStringLiteral("/too-large/")
+                           : kind == Kind::FirstPart ? QStringLiteral("/first-part/")
+                                                     : QStringLiteral("/unshown/");
     const QString path = folder + QString::number(entries_.size() + 1);
     entries_.insert(path, Entry{kind, url, mimeType});
     return QUrl(QLatin1String(kScheme) + QLatin1Char(':') + path);
@@ -224,6 +226,30 @@ QUrl DocumentSchemeHandler::unshownUrlFor(const QUrl& url, const QString& mimeTy
     return urlFor(Kind::Unshown, url, mimeType);
 }
 
+bool DocumentSchemeHandler::isTooLargeToShow(const QUrl& url) {
+    if (!url.isLocalFile() || !specialFileType(url).isEmpty())
+        return false;
+    const QString path = url.toLocalFile();
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() <= kLargestShownText)
+        return false;
+    const Handled* h = handledAs(url);
+    return h ? h->kind == Kind::Source || h->kind == Kind::Markdown : namedAsPlainText(path);
+}
+
+QUrl DocumentSchemeHandler::pageFor(const QUrl& fileUrl) {
+    if (!fileUrl.isLocalFile())
+        return {};
+    const QString special = unshownTypeOf(fileUrl);
+    if (!special.isEmpty())
+        return unshownUrlFor(fileUrl, special);
+    if (isTooLargeToShow(fileUrl))
+        return urlFor(Kind::TooLarge, fileUrl, {});
+    if (isHandledFile(fileUrl))
+        return handledUrlFor(fileUrl);
+    return {};
+}
+
 const DocumentSchemeHandler::Entry* DocumentSchemeHandler::entryFor(const QUrl& url) const {
     if (!isInternal(url))
         return nullptr;
@@ -237,7 +263,7 @@ bool DocumentSchemeHandler::isKnown(const QUrl& url) const {
 
 bool DocumentSchemeHandler::isUnshownPage(const QUrl& url) const {
     const Entry* entry = entryFor(url);
-    return entry && entry->kind == Kind::Unshown;
+    return entry && (entry->kind == Kind::Unshown || entry->kind == Kind::TooLarge);
 }
 
 QUrl DocumentSchemeHandler::publicUrl(const QUrl& url) const {
@@ -324,6 +350,36 @@ QString DocumentSchemeHandler::unshownPageHtml(const QUrl& url, const QString& m
     html += QStringLiteral("<p>What you can do: open the file in the program made for it, save "
                            "or export it as a web page, a text file or a PDF document, and open "
                            "that copy here.</p>\n</body></html>\n");
+    return html;
+}
+
+QString DocumentSchemeHandler::tooLargePageHtml(const QUrl& url, const QUrl& firstPart) {
+    const QString path = url.toLocalFile();
+    const QString name = QFileInfo(path).fileName();
+    const auto megabytes = [](qint64 bytes) {
+        return QString::number(double(bytes) / (1024 * 1024), 'f',
+                               bytes < 10 * 1024 * 1024 ? 1 : 0);
+    };
+    QString html;
+    html += QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
+                           "<title>Too large to show: %1</title>"
+                           "<style>body{font-family:sans-serif;margin:2em;line-height:1.4}"
+                           "code{word-break:break-all}</style></head><body>\n")
+                .arg(name.toHtmlEscaped());
+    html += QStringLiteral("<h1>This document is too large to show</h1>\n");
+    html += QStringLiteral("<p><strong>%1</strong> (<code>%2</code>) holds %3 MB of text. The "
+                           "document pane shows texts of up to %4 MB: laying out a larger one "
+                           "could take all the memory of the page and leave the pane dark.</p>\n")
+                .arg(name.toHtmlEscaped(), path.toHtmlEscaped(), megabytes(QFileInfo(path).size()),
+                     megabytes(kLargestShownText));
+    html += QStringLiteral("<p>What you can do:</p>\n<ul><li><a href=\"%1\">Show the first %2 MB "
+                           "of it</a> here, to read it aloud or save it as speech;</li>\n"
+                           "<li>read the whole file with the command-line reader, "
+                           "<code>varedida-say</code>, which also saves it as audio "
+                           "(<code>varedida-say --help</code> tells how).</li></ul>\n"
+                           "</body></html>\n")
+                .arg(firstPart.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                     megabytes(kFirstPartBytes));
     return html;
 }
 
@@ -459,7 +515,25 @@ void DocumentSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
     }
-    if (entry->kind == Kind::Source || entry->kind == Kind::Markdown) {
+    if (entry->kind == Kind::TooLarge) {
+        body = tooLargePageHtml(entry->url, urlFor(Kind::FirstPart, entry->url, {})).toUtf8();
+        contentType = "text/html;charset=utf-8";
+    } else if (entry->kind == Kind::FirstPart) {
+        QFile file(entry->url.toLocalFile());
+        if (!specialFileType(entry->url).isEmpty() || !file.open(QIODevice::ReadOnly)) {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        QByteArray part = file.read(kFirstPartBytes);
+        // Up to the end of its last whole line, where there is one.
+        if (file.bytesAvailable() > 0) {
+            const qsizetype end = part.lastIndexOf('\n');
+            if (end > 0)
+                part.truncate(end + 1);
+        }
+        body = decodeSourceText(part).toUtf8();
+        contentType = "text/plain;charset=utf-8";
+    } else if (entry->kind == Kind::Source || entry->kind == Kind::Markdown) {
         QFile file(entry->url.toLocalFile());
         if (!file.open(QIODevice::ReadOnly)) {
             job->fail(file.exists() ? QWebEngineUrlRequestJob::RequestDenied

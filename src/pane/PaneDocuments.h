@@ -37,6 +37,11 @@ public:
 
     // The page that says `url` cannot be shown; `mimeType` is the type the engine found.
     QUrl unshownUrlFor(const QUrl& url, const QString& mimeType);
+    // The page of ours the pane shows for the local file `fileUrl` in place of the file
+    // itself: a page saying why it is not shown (a pipe or a device, binary data named as
+    // text, a text too large to show), or the file's page (source text, rendered Markdown, a
+    // viewer); empty for files the engine shows itself.
+    QUrl pageFor(const QUrl& fileUrl);
     // The document's own URL for a page of this scheme; any other URL unchanged.
     QUrl publicUrl(const QUrl& url) const;
     // The document a URL of this scheme belongs to: the document of a page handed out, or of
@@ -46,7 +51,7 @@ public:
     static bool isInternal(const QUrl& url);
     // True for a URL of this scheme that this handler handed out.
     bool isKnown(const QUrl& url) const;
-    // True for the pane's page that says a file cannot be shown.
+    // True for the pane's pages that say a file cannot be shown, or is too large to show.
     bool isUnshownPage(const QUrl& url) const;
 
     // True for local files that the pane shows as their source text.
@@ -75,6 +80,13 @@ public:
     // zero byte near its start, in a file that is not UTF-16 or UTF-32). The engine would show
     // it as garbage; the pane shows a page that says it is not text.
     static bool isBinaryText(const QUrl& url);
+    // The largest text file the pane shows (plain text, XML source, Markdown): the engine takes
+    // memory many times a text's size to lay it out, and a far larger text leaves the page's
+    // process out of memory. A larger file gets a page that offers its first part
+    // (kFirstPartBytes) and names the command-line reader for the whole.
+    static constexpr qint64 kLargestShownText = 16 * 1024 * 1024;
+    static constexpr qint64 kFirstPartBytes = 4 * 1024 * 1024;
+    static bool isTooLargeToShow(const QUrl& url);
     // The type a page of ours names for a local file the pane must not show itself: a special
     // file's (specialFileType), "application/octet-stream" for binary data named as text
     // (isBinaryText); empty for the rest.
@@ -86,6 +98,9 @@ public:
 
     // The text of the page that says a file cannot be shown (HTML).
     static QString unshownPageHtml(const QUrl& url, const QString& mimeType);
+    // The text of the page that says a text file is too large to show, with a link to
+    // `firstPart`, the page of its first part.
+    static QString tooLargePageHtml(const QUrl& url, const QUrl& firstPart);
     // The text of a file that declares or marks its encoding, decoded; UTF-8 otherwise.
     static QString decodeSourceText(const QByteArray& data);
     // A Markdown text as a page: CommonMark with GitHub's tables, task lists and strike-through.
@@ -97,7 +112,7 @@ public:
     static QString viewerPageHtml(const QString& viewer, const QUrl& fileUrl, const QUrl& fileData);
 
 private:
-    enum class Kind { Source, Markdown, Viewer, Unshown };
+    enum class Kind { Source, Markdown, Viewer, Unshown, TooLarge, FirstPart };
     // How a local file is shown through a page of this scheme, by its name's ending: as source
     // text, rendered Markdown, or in a viewer of ours (named); null for other files.
     struct Handled {

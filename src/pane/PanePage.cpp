@@ -126,17 +126,9 @@ QUrl PanePage::publicUrl(const QUrl& engineUrl) const {
 }
 
 void PanePage::loadDocument(const QUrl& url) {
-    if (handler_) {
-        // A pipe or a device is never read, nor binary data shown as text: a page of ours says
-        // what it is.
-        const QString special = DocumentSchemeHandler::unshownTypeOf(url);
-        if (!special.isEmpty()) {
-            loadUrl(handler_->unshownUrlFor(url, special));
-            return;
-        }
-    }
-    loadUrl(handler_ && DocumentSchemeHandler::isHandledFile(url) ? handler_->handledUrlFor(url)
-                                                                  : url);
+    // A file shown through a page of ours (see DocumentSchemeHandler::pageFor) loads that page.
+    const QUrl page = handler_ ? handler_->pageFor(url) : QUrl();
+    loadUrl(page.isEmpty() ? url : page);
 }
 
 void PanePage::askLoad(const QUrl& engineUrl) {
@@ -172,16 +164,13 @@ bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, boo
         !LocalFilePolicy::allows(publicUrl(), url, QWebEngineUrlRequestInfo::ResourceTypeMainFrame,
                                  int(type)))
         return refuse();
-    const QString special = isMainFrame ? DocumentSchemeHandler::unshownTypeOf(url) : QString();
-    if (isMainFrame && handler_ &&
-        (DocumentSchemeHandler::isHandledFile(url) || !special.isEmpty())) {
+    const QUrl page = isMainFrame && handler_ ? handler_->pageFor(url) : QUrl();
+    if (!page.isEmpty()) {
         // A link to an XML, Markdown, PDF, Word, EPUB or RTF file: show it through a page of
-        // ours instead (under way from now on); a pipe, a device or binary data named as text: a
-        // page that says what it is.
-        const QUrl source = special.isEmpty() ? handler_->handledUrlFor(url)
-                                              : handler_->unshownUrlFor(url, special);
-        askLoad(source);
-        QTimer::singleShot(0, this, [this, source] { load(source); });
+        // ours instead (under way from now on); a pipe, a device, binary data named as text or
+        // a text too large to show: a page that says what it is.
+        askLoad(page);
+        QTimer::singleShot(0, this, [this, page] { load(page); });
         return false;
     }
     bool cancel = false;

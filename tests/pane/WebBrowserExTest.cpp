@@ -502,6 +502,53 @@ TEST_F(PaneTest, BinaryDataNamedAsTextGetsAPageSayingItIsNotText) {
     }
 }
 
+TEST_F(PaneTest, ATextTooLargeToShowOffersItsFirstPart) {
+    // Lines of 64 bytes, a little past the largest text shown.
+    const qint64 size = DocumentSchemeHandler::kLargestShownText + 64 * 1024;
+    QByteArray line(63, 'x');
+    line += '\n';
+    QByteArray big;
+    big.reserve(size);
+    big += "FIRSTLINE\n";
+    while (big.size() < size)
+        big += line;
+    big += "LASTLINE\n";
+    for (const char* name : {"big.txt", "big.xml", "big.md"}) {
+        SCOPED_TRACE(name);
+        const QString path = writeFile(QLatin1String(name), big);
+        raised_.clear();
+        pane_->Navigate(path);
+        ASSERT_TRUE(waitNewDocument(fileUrl(path)));
+        EXPECT_EQ(pane_->AddressBox()->currentText(), fileUrl(path));
+        EXPECT_TRUE(pane_->showsNoText());
+        ASSERT_TRUE(copyPaneText(*pane_, PaneCopy::WholeDocument));
+        const QString page = QApplication::clipboard()->text();
+        EXPECT_TRUE(page.contains(QStringLiteral("too large to show"))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QLatin1String(name)));
+        EXPECT_TRUE(page.contains(QStringLiteral("varedida-say")));
+
+        // The user follows the link to the first part: the start of the file, as text.
+        raised_.clear();
+        ask(QStringLiteral("document.querySelector('a').click()"));
+        ASSERT_TRUE(waitNewDocument(fileUrl(path)));
+        EXPECT_EQ(pane_->AddressBox()->currentText(), fileUrl(path));
+        EXPECT_FALSE(pane_->showsNoText());
+        ASSERT_TRUE(copyPaneText(*pane_, PaneCopy::WholeDocument));
+        const QString part = QApplication::clipboard()->text();
+        EXPECT_TRUE(part.startsWith(QStringLiteral("FIRSTLINE\nxxx")))
+            << part.left(40).toStdString();
+        EXPECT_FALSE(part.contains(QStringLiteral("LASTLINE")));
+        EXPECT_LE(part.size(), DocumentSchemeHandler::kFirstPartBytes);
+        EXPECT_GT(part.size(), DocumentSchemeHandler::kFirstPartBytes - 128);
+    }
+    // The largest text that is shown is shown as itself.
+    const QString fits =
+        writeFile(QStringLiteral("fits.txt"), big.left(DocumentSchemeHandler::kLargestShownText));
+    EXPECT_FALSE(DocumentSchemeHandler::isTooLargeToShow(QUrl::fromLocalFile(fits)));
+    EXPECT_TRUE(DocumentSchemeHandler::isTooLargeToShow(
+        QUrl::fromLocalFile(dir_.filePath(QStringLiteral("big.txt")))));
+}
+
 TEST_F(PaneTest, LocalDocumentsSendNothingAnywhere) {
     vdtest::LocalHttpServer server;
     vdtest::LocalUdpListener stun;        // must hear nothing
