@@ -647,6 +647,10 @@ bool LocalFilePolicy::allows(const QUrl& documentUrl, const QUrl& requestUrl, in
                (!requestDocument.isEmpty() && requestDocument == documentUrl);
     if (!requestUrl.isLocalFile())
         return false; // the network, and every other scheme
+    // A pipe or a device is never read: the engine's read of a pipe nobody writes to would hold
+    // one of its threads, and the program's exit, for good.
+    if (!DocumentSchemeHandler::specialFileType(requestUrl).isEmpty())
+        return false;
     switch (resourceType) {
     case QWebEngineUrlRequestInfo::ResourceTypeSubFrame:
     case QWebEngineUrlRequestInfo::ResourceTypeObject:

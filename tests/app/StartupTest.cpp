@@ -23,6 +23,8 @@
 #include <QTreeWidgetItem>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace vd;
@@ -146,6 +148,14 @@ TEST(Startup, AFileGivenAtStartIsShownInPlaceOfTheHomePage) {
         EXPECT_FALSE(text.contains(QStringLiteral("does not exist"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("not a document"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("inode/fifo"))) << text.toStdString();
+        // Nobody holds the pipe open, nor waits to (which would hold the exit for good): a
+        // writer that does not wait finds no reader.
+        const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        EXPECT_EQ(fd, -1);
+        EXPECT_EQ(error, ENXIO);
     }
 }
 

@@ -15,6 +15,8 @@
 #include "pane/PaneDocuments.h"
 #include "pane/PanePage.h"
 #include "pane/PaneRead.h"
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1469,6 +1471,26 @@ TEST_F(PaneTest, APipeOrADeviceIsNeverReadAndSaysWhatItIs) {
         EXPECT_TRUE(text.contains(QLatin1String(c.says))) << text.toStdString();
         // The window answers at once (a read of the pipe would hold it for good).
         EXPECT_TRUE(pane_->pageAnswers(2000));
+    }
+
+    // A local page that frames the pipe, or shows it as a picture, a style sheet or a script:
+    // nothing is read either.
+    const QString page = writeFile(QStringLiteral("uses-pipe.html"),
+                                   "<p>uses a pipe</p><iframe src='pipe.txt'></iframe>"
+                                   "<img src='pipe.html'><link rel=stylesheet href='pipe.xml'>"
+                                   "<object data='pipe.txt'></object>");
+    pane_->Navigate(page);
+    ASSERT_TRUE(waitNewDocument(fileUrl(page)));
+    EXPECT_TRUE(pane_->pageAnswers(2000));
+    // Nobody holds a pipe open, nor waits to: a writer that does not wait finds no reader.
+    for (const char* name : {"pipe.xml", "pipe.txt", "pipe.html"}) {
+        const int fd = ::open(QFile::encodeName(dir_.filePath(QLatin1String(name))).constData(),
+                              O_WRONLY | O_NONBLOCK);
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        EXPECT_EQ(fd, -1) << name << " has a reader";
+        EXPECT_EQ(error, ENXIO) << name;
     }
 }
 
