@@ -5,7 +5,8 @@
 //     on screen at the next frame), for words all over the page;
 //   - a reading at rate 10 with the real voice: for every word event, the time from the event to
 //     the page's answer after drawing its word, early in the reading and late in it (a growing
-//     lag would show in the late figures).
+//     lag would show in the late figures);
+//   - the page's process's resident memory over 40,000 words shown one after another.
 // Prints figures; asserts nothing.
 //   build/bin/bench_follow [seconds of reading, default 30]   (under xvfb-run, with-audio)
 
@@ -28,6 +29,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -58,6 +60,17 @@ void print(const char* what, const std::vector<double>& v) {
     const double p90 = sorted[std::min(sorted.size() - 1, sorted.size() * 9 / 10)];
     std::printf("  %-44s median %7.1f ms, 90%% %.1f, max %.1f  (min %.1f, %zu samples)\n", what,
                 s.median, p90, s.max, s.min, v.size());
+}
+
+// A process's resident memory in MB, from /proc.
+double residentMB(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
 }
 
 } // namespace
@@ -156,6 +169,26 @@ int main(int argc, char** argv) {
     }
     std::printf("\none word, anywhere in the page (%d of 200 highlighted as themselves)\n", found);
     print("word() -> drawn and answered", wordMs);
+
+    // What the page keeps per word: its process's resident memory over many words shown one
+    // after another, as a long reading shows them.
+    {
+        const qint64 pid = pane->Document()->renderProcessPid();
+        std::printf("\nthe page's process over many words (resident memory)\n");
+        std::printf("  %8s %10s\n", "words", "MB");
+        std::printf("  %8d %10.1f\n", 0, residentMB(pid));
+        int shown = 0;
+        for (int round = 1; round <= 8; ++round) {
+            for (int i = 0; i < 5000; ++i, ++shown) {
+                const auto& w = all[shown % all.size()];
+                highlight.word(int(w.capturedStart()), int(w.capturedLength()));
+                if (i % 250 == 249)
+                    state(highlight); // paced as the page answers
+            }
+            state(highlight);
+            std::printf("  %8d %10.1f\n", shown, residentMB(pid));
+        }
+    }
 
     // A reading at rate 10 with the real voice.
     vd::speech::platform::SpVoice voice;
