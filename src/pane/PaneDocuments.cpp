@@ -3,6 +3,7 @@
 #include "pane/PaneLog.h"
 
 #include "common/DataDir.h"
+#include "common/SpecialFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -18,7 +19,6 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QXmlStreamReader>
-#include <sys/stat.h>
 
 namespace vd::pane {
 
@@ -160,18 +160,20 @@ QUrl DocumentSchemeHandler::urlFor(Kind kind, const QUrl& url, const QString& mi
 QString DocumentSchemeHandler::specialFileType(const QUrl& url) {
     if (!url.isLocalFile())
         return {};
-    struct stat st;
-    if (::stat(QFile::encodeName(url.toLocalFile()).constData(), &st) != 0 || S_ISREG(st.st_mode) ||
-        S_ISDIR(st.st_mode))
+    switch (vd::specialFileAt(url.toLocalFile())) {
+    case vd::SpecialFile::None:
         return {};
-    if (S_ISFIFO(st.st_mode))
+    case vd::SpecialFile::Pipe:
         return QStringLiteral("inode/fifo");
-    if (S_ISCHR(st.st_mode))
+    case vd::SpecialFile::CharacterDevice:
         return QStringLiteral("inode/chardevice");
-    if (S_ISBLK(st.st_mode))
+    case vd::SpecialFile::BlockDevice:
         return QStringLiteral("inode/blockdevice");
-    if (S_ISSOCK(st.st_mode))
+    case vd::SpecialFile::Socket:
         return QStringLiteral("inode/socket");
+    case vd::SpecialFile::Other:
+        break;
+    }
     return QStringLiteral("application/octet-stream");
 }
 

@@ -5,6 +5,8 @@
 #include "speech/platform/SynthQueue.h"
 #include "speech/platform/SynthWorker.h"
 
+#include "common/SpecialFile.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,7 +14,6 @@
 #include <QSaveFile>
 #include <condition_variable>
 #include <mutex>
-#include <sys/stat.h>
 #include <thread>
 
 namespace vd::speech::platform {
@@ -22,15 +23,20 @@ namespace {
 // What a path names when that is neither a regular file nor a folder (links followed): "a named
 // pipe", "a device", "a socket"; null otherwise.
 const char* specialFileKind(const QString& path) {
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode) ||
-        S_ISDIR(st.st_mode))
+    switch (vd::specialFileAt(path)) {
+    case vd::SpecialFile::None:
         return nullptr;
-    if (S_ISFIFO(st.st_mode))
+    case vd::SpecialFile::Pipe:
         return "a named pipe";
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+    case vd::SpecialFile::CharacterDevice:
+    case vd::SpecialFile::BlockDevice:
         return "a device";
-    return S_ISSOCK(st.st_mode) ? "a socket" : "a special file";
+    case vd::SpecialFile::Socket:
+        return "a socket";
+    case vd::SpecialFile::Other:
+        break;
+    }
+    return "a special file";
 }
 
 // Audio the synthesis thread may run ahead of the writer (bytes of 16-bit samples).
