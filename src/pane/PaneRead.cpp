@@ -109,9 +109,26 @@ PaneRead readPaneText(WebBrowserEx& pane, PaneCopy what, const std::function<boo
     if (ended())
         return PaneRead::Stopped;
     // A page whose scripts never yield would let every wait run out: ask first.
-    if (!pane.pageAnswers(kAnswerMs, [&] { return stop() || ended(); }))
-        return stop() ? PaneRead::Cancelled : ended() ? PaneRead::Stopped : PaneRead::NoAnswer;
+    const auto answers = [&] {
+        return pane.pageAnswers(kAnswerMs, [&] { return stop() || ended(); });
+    };
     auto gone = [&] { return stop() || !page; };
+    if (!answers()) {
+        if (stop())
+            return PaneRead::Cancelled;
+        if (ended())
+            return PaneRead::Stopped;
+        // A question asked while a document loads can go to the page being replaced, and
+        // its answer with it: the load is waited for and the new page asked.
+        if (!page || !page->loading())
+            return PaneRead::NoAnswer;
+        if (!vd::waitUntil([&] { return gone() || ended() || !page->loading(); }, kLoadMs))
+            return PaneRead::NotReady;
+        if (gone())
+            return PaneRead::Cancelled;
+        if (ended() || !answers())
+            return stop() ? PaneRead::Cancelled : ended() ? PaneRead::Stopped : PaneRead::NoAnswer;
+    }
 
     // The document asked for is the one read: a load under way is waited for, and a viewer
     // of ours putting its document's text into the page is waited for until all of it is
