@@ -2,8 +2,14 @@
 
 #include "app/AppLog.h"
 
+#include "app/KeyboardAccess.h"
+
 #include "app/MainTextBox.h"
 #include "app/MonitorWindow.h"
+#include "app/OpenCommand.h"
+#include "app/PaneReading.h"
+#include "app/ReadingMenu.h"
+#include "app/SaveSpeechCommand.h"
 #include "app/SplashWindow.h"
 #include "browser/FileBrowser.h"
 #include "browser/FileListWidget.h"
@@ -171,10 +177,9 @@ void Form1::createControls() {
     PropertyStore paneStore;
     paneStore.write(QStringLiteral("PopupWindowAllowed"), false, true);
     wb_->ReadProperties(paneStore, true);
-    // The spoken word in the document: the skin's amber, edged in a deeper amber that shows on
-    // white and dark pages and over a selection.
-    spokenWord_ = std::make_unique<pane::SpokenWordHighlight>(wb_);
-    spokenWord_->setColours(QColor(0xf2, 0xa9, 0x3b, 110), QColor(0xd9, 0x7a, 0x00));
+    open_ = std::make_unique<OpenCommand>(wb_, this);
+    save_ = std::make_unique<SaveSpeechCommand>(wb_, reading_.get(), this);
+    follower_ = std::make_unique<PaneFollower>(wb_);
 
     // The folder tree and the file list; the file browser fills them at load. A file opened
     // from the list or from an item's menu goes to the pane.
@@ -217,127 +222,19 @@ void Form1::createControls() {
         layout_.addButton(b);
     // Moves over the bare window put lit buttons back.
     setMouseTracking(true);
-    createKeyboardAccess();
-    createReadingMenu();
+    installKeyboardAccess(this,
+                          {yin_, openbtn_, option1_, btn3_, btn2_, resetbtn_, yo_, btn1_, min_,
+                           man_, speakbtn_, pausebtn_, stopbtn_, woman_, rateSldr_, volumeSldr_,
+                           treeView1_, listView1_, wb_},
+                          [this] { saveSpeech(); });
+    // A right click in the document: a small menu of reading commands (and the link's).
+    new ReadingMenu(wb_, this,
+                    {[this] { btn3_Click(); }, [this] { saveSpeech(); },
+                     [this] { return commandsBlocked(); }, [this] { return unloaded_; }});
 }
 
-QFileDialog* Form1::ComDlg() {
-    // Made at its first use rather than with the window, which it would only slow; it keeps its
-    // settings (folder, filter) from one use to the next.
-    if (!comDlg_) {
-        comDlg_ = new QFileDialog(this);
-        comDlg_->setObjectName(QStringLiteral("ComDlg"));
-        comDlg_->setOption(QFileDialog::DontUseNativeDialog);
-        comDlg_->setAcceptMode(QFileDialog::AcceptOpen);
-        comDlg_->setFileMode(QFileDialog::ExistingFile);
-    }
-    return comDlg_;
-}
-
-void Form1::createReadingMenu() {
-    // The pane's status text is the link under the mouse, as the engine reports it.
-    connect(wb_->Document(), &QWebEnginePage::linkHovered, this,
-            [this](const QString& url) { wb_->setStatusText(url); });
-    connect(wb_, &pane::WebBrowserEx::UserControlMouseDown, this,
-            [this](QWidget*, QWidget*, short&, short&, float& x, float& y, bool&) {
-                lastPanePress_ = QPointF(x / kTwipsPerPixel, y / kTwipsPerPixel);
-            });
-    connect(wb_, &pane::WebBrowserEx::WebBrowserMouseDownContextMenu, this,
-            &Form1::showReadingMenu);
-}
-
-void Form1::showReadingMenu(bool isMouseOnLink, const QString&, const QString& selected,
-                            bool& cancel) {
-    // Shift and the right button give the engine's own menu (for forms, images, and the like).
-    if (unloaded_ || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier))
-        return;
-    cancel = true;
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("readingMenu"));
-    menu->setAccessibleName(QStringLiteral("Reading"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    const QPoint inPane = lastPanePress_.toPoint();
-    if (!selected.trimmed().isEmpty())
-        connect(menu->addAction(QStringLiteral("Read the selection aloud")), &QAction::triggered,
-                this, &Form1::btn3_Click);
-    connect(menu->addAction(QStringLiteral("Read from here")), &QAction::triggered, this,
-            [this, inPane] { readFromHere(inPane); });
-    QAction* save = menu->addAction(QStringLiteral("Save the speech as an audio file…"));
-    save->setShortcut(QKeySequence::Save);
-    connect(save, &QAction::triggered, this, &Form1::saveSpeech);
-    if (isMouseOnLink) {
-        menu->addSeparator();
-        connect(menu->addAction(QStringLiteral("Copy link")), &QAction::triggered, wb_,
-                &pane::WebBrowserEx::CopyLink);
-        connect(menu->addAction(QStringLiteral("Open link")), &QAction::triggered, wb_,
-                &pane::WebBrowserEx::Navigate2ClickedLink);
-    }
-    menu->popup(wb_->mapToGlobal(inPane));
-}
-
-void Form1::readFromHere(const QPoint& inPane) {
-    if (commandsBlocked())
-        return;
-    // The text from the word under the pointer to the end becomes the selection, which is then
-    // read as any selection is: copied into the text box and spoken.
-    QWidget* view = wb_->Webbrowser();
-    if (wb_->selectFromPoint(view->mapFrom(wb_, inPane)))
-        btn3_Click();
-}
-
-void Form1::createKeyboardAccess() {
-    // Tab goes along the top row, through the browser and the pane, then along the bottom row.
-    QWidget* order[] = {yin_,      openbtn_,  option1_,   btn3_,       btn2_, resetbtn_, yo_,
-                        btn1_,     min_,      treeView1_, listView1_,  wb_,   man_,      rateSldr_,
-                        speakbtn_, pausebtn_, stopbtn_,   volumeSldr_, woman_};
-    for (std::size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
-
-    // A shortcut for every command, on keys that typing in a text field or a page's form does
-    // not use. Each control's accessible description names its keys.
-    struct Key {
-        QKeySequence keys;
-        QWidget* control;
-        const char* what; // for sliders: what the key does
-        std::function<void()> run;
-    };
-    const auto press = [](skin::PictureButton* b) { return [b] { b->click(); }; };
-    const auto nudge = [](skin::tavSlider* slider, int by) {
-        return [slider, by] { slider->stepTo(slider->Value() + by); };
-    };
-    const Key keys[] = {
-        {Qt::CTRL | Qt::Key_O, openbtn_, nullptr, press(openbtn_)},
-        {Qt::Key_F5, btn2_, nullptr, press(btn2_)},
-        {Qt::SHIFT | Qt::Key_F5, btn3_, nullptr, press(btn3_)},
-        {Qt::Key_F6, speakbtn_, nullptr, press(speakbtn_)},
-        {Qt::Key_F7, pausebtn_, nullptr, press(pausebtn_)},
-        {Qt::Key_F8, stopbtn_, nullptr, press(stopbtn_)},
-        {Qt::CTRL | Qt::Key_Comma, option1_, nullptr, press(option1_)},
-        {Qt::Key_F1, yo_, nullptr, press(yo_)},
-        {Qt::CTRL | Qt::SHIFT | Qt::Key_R, resetbtn_, nullptr, press(resetbtn_)},
-        {Qt::CTRL | Qt::Key_M, min_, nullptr, press(min_)},
-        {Qt::CTRL | Qt::Key_Q, btn1_, nullptr, press(btn1_)},
-        {Qt::CTRL | Qt::SHIFT | Qt::Key_M, yin_, nullptr, press(yin_)},
-        {Qt::CTRL | Qt::Key_BracketLeft, rateSldr_, "slower", nudge(rateSldr_, -1)},
-        {Qt::CTRL | Qt::Key_BracketRight, rateSldr_, "faster", nudge(rateSldr_, 1)},
-        {Qt::Key_F9, volumeSldr_, "softer", nudge(volumeSldr_, -5)},
-        {Qt::Key_F10, volumeSldr_, "louder", nudge(volumeSldr_, 5)},
-    };
-    QHash<QWidget*, QStringList> named;
-    for (const Key& k : keys) {
-        auto* s = new QShortcut(k.keys, this);
-        s->setContext(Qt::WindowShortcut);
-        connect(s, &QShortcut::activated, this, k.run);
-        const QString text = k.keys.toString(QKeySequence::NativeText);
-        named[k.control] << (k.what ? text + QLatin1Char(' ') + QLatin1String(k.what) : text);
-    }
-    for (auto it = named.cbegin(); it != named.cend(); ++it)
-        it.key()->setAccessibleDescription(QStringLiteral("Shortcut: ") +
-                                           it.value().join(QStringLiteral(", ")));
-    // Saving the speech has no button: its keys are named in the reading menu.
-    auto* save = new QShortcut(QKeySequence::Save, this);
-    save->setContext(Qt::WindowShortcut);
-    connect(save, &QShortcut::activated, this, &Form1::saveSpeech);
+pane::SpokenWordHighlight* Form1::spokenWordHighlight() const {
+    return follower_->highlight();
 }
 
 browser::cLVHeaderSortIcons& Form1::HdrIcons() const {
@@ -365,124 +262,21 @@ speech::Form2* Form1::Form2() {
     return form2_;
 }
 
+QFileDialog* Form1::ComDlg() {
+    return open_->dialog();
+}
+
 QString Form1::GetDirectory() {
-    try {
-        speech::platform::SpObjectTokenCategory category;
-        category.SetId(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Speech"), false);
-        const QString sdkPath = category.GetDataKey(0)->GetStringValue(QStringLiteral("SDKPath"));
-        // The stored path ends with a separator.
-        return sdkPath + QStringLiteral("samples/common");
-    } catch (const SpeechError&) {
-        return QString();
-    }
-}
-
-namespace {
-// The open dialog's filter list: pairs of description and patterns. Word documents open as
-// DOCX (the pane has no viewer for the older .doc); PowerPoint documents open to the page that
-// says they cannot be shown, and the filter says so.
-const QString kOpenFilter = QStringLiteral(
-    "All Files (*.*)|*.*|Text, XML Files (*.txt;*.xml)|*.txt;*.xml|HTML File(*.htm)|*.htm|"
-    "All Word Document(*.docx)|*.docx|"
-    "All Powerpoint Document, cannot be shown (*.ppt)|*.ppt|PDF File(*.pdf)|*.pdf|"
-    "E-book (*.epub)|*.epub|Markdown (*.md;*.markdown)|*.md;*.markdown|"
-    "RTF Document (*.rtf)|*.rtf");
-
-// Turns the pairs into the file dialog's name filters. "*.*" stands for every file, including
-// files without an extension; a three-letter extension also takes its longer forms (".htm"
-// finds ".html", ".doc" finds ".docx"), as such patterns always have.
-QStringList nameFilters(const QString& filter) {
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList result;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts[i];
-        const int paren = description.indexOf(QLatin1Char('('));
-        if (paren >= 0)
-            description.truncate(paren);
-        QStringList patterns;
-        for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            if (p == QStringLiteral("*.*")) {
-                patterns << QStringLiteral("*");
-                continue;
-            }
-            patterns << p;
-            const int dot = p.lastIndexOf(QLatin1Char('.'));
-            if (dot >= 0 && p.size() - dot - 1 == 3 && p.left(dot) == QStringLiteral("*"))
-                patterns << p + QLatin1Char('*');
-        }
-        result << description.trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
-                      QLatin1Char(')');
-    }
-    return result;
-}
-} // namespace
-
-namespace {
-// The title of the box that says a document could not be opened.
-const QString kOpenErrorTitle = QStringLiteral("kk Error");
-} // namespace
-
-SpeechError Form1::missingFile(const QString& path) const {
-    // A pipe or a device exists, but is no document.
-    const QString special = pane::DocumentSchemeHandler::specialFileDescription(path);
-    if (!special.isEmpty())
-        return SpeechError(
-            speech::platform::errors::kFileNotFound,
-            tr("The file %1 cannot be opened: it is %2, not a document").arg(path, special));
-    return SpeechError(speech::platform::errors::kFileNotFound,
-                       tr("The file %1 does not exist").arg(path));
+    return OpenCommand::sampleFolder();
 }
 
 void Form1::openbtn_Click() {
-    if (commandsBlocked())
-        return;
-    try {
-        QFileDialog* dialog = ComDlg();
-        dialog->setWindowTitle(QStringLiteral("Open a Text File"));
-        const QString dir = GetDirectory();
-        if (!dir.isEmpty())
-            dialog->setDirectory(dir);
-        const QStringList filters = nameFilters(kOpenFilter);
-        dialog->setNameFilters(filters);
-        dialog->selectNameFilter(filters.value(1));
-        if (dialog->exec() != QDialog::Accepted)
-            return; // cancelled: silent
-        const QStringList chosen = dialog->selectedFiles();
-        const QString file = chosen.isEmpty() ? QString() : chosen.first();
-        if (file.isEmpty())
-            return;
-        if (!QFileInfo(file).isFile())
-            throw missingFile(file);
-        wb_->Navigate(QUrl::fromLocalFile(file).toString());
-    } catch (const SpeechError& e) {
-        showMessage(kOpenErrorTitle, errorText(e.description(), e.number()), this);
-    }
+    if (!commandsBlocked())
+        open_->run();
 }
 
 void Form1::setStartDocument(const QString& pathOrUrl) {
-    const QUrl asUrl(pathOrUrl);
-    const QString path = asUrl.isLocalFile() ? asUrl.toLocalFile() : pathOrUrl;
-    if (!QFileInfo(path).isFile()) {
-        // After the window shows, like any message of the running program.
-        QTimer::singleShot(0, this, [this, path] {
-            const SpeechError e = missingFile(path);
-            showMessage(kOpenErrorTitle, errorText(e.description(), e.number()), this);
-        });
-        return;
-    }
-    const QString url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString();
-    if (wb_->activated()) {
-        wb_->Navigate(url);
-        return;
-    }
-    // The pane's first activation shows the document instead of going home.
-    connect(
-        wb_, &pane::WebBrowserEx::IntializeBeforeGoHome, this,
-        [this, url](bool& cancel) {
-            cancel = true;
-            QTimer::singleShot(0, this, [this, url] { wb_->Navigate(url); });
-        },
-        Qt::SingleShotConnection);
+    open_->setStartDocument(pathOrUrl);
 }
 
 void Form1::btn2_Click() {
@@ -493,110 +287,24 @@ void Form1::btn3_Click() {
     reading_->playSelection();
 }
 
+SaveSpeechCommand::Speech Form1::speechToSave() {
+    return {voice_.get(), playback_ ? playback_->SpeakFlags() : 0, mainText(),
+            [this] { stopbtn_Click(); }};
+}
+
 void Form1::saveSpeech() {
-    if (commandsBlocked() || (speechFile_ && speechFile_->isRunning()))
-        return;
-    const bool hasDocument = wb_->activated() && !wb_->showsNoText();
-    speech::SaveSpeechDialog dialog(wb_->LocationName(), hasDocument, !mainText().isEmpty(), this);
-    if (dialog.exec() == QDialog::Accepted)
-        saveSpeechAs(dialog.choice());
+    if (!commandsBlocked())
+        save_->run(speechToSave());
 }
 
 bool Form1::saveSpeechAs(const speech::SaveSpeechDialog::Choice& choice) {
-    if (commandsBlocked() || !voice_ || (speechFile_ && speechFile_->isRunning()))
-        return false;
-    const QString saveError = tr("Save Error");
-    using Source = speech::SaveSpeechDialog::Source;
-    // The text play would speak, with the flags it would speak it with.
-    namespace sp = speech::platform;
-    int flags = playback_->SpeakFlags() & ~(sp::SVSFlagsAsync | sp::SVSFPurgeBeforeSpeak);
-    QString text;
-    if (choice.source == Source::Document) {
-        const std::optional<QString> copied = reading_->copyWholeDocument();
-        if (!copied)
-            return false; // cancelled, or the user has been told why
-        text = *copied;
-        flags &= ~sp::SVSFIsFilename; // the document's text is never a file name
-    } else {
-        text = mainText();
-    }
-    if (text.trimmed().isEmpty()) {
-        showMessage(saveError, tr("There is no text to save as speech."), this);
-        return false;
-    }
-    // The voice's synthesis serves one text at a time: the reading stops for the save.
-    stopbtn_Click();
-
-    speech::platform::SpeechFileTarget target{choice.audioPath, choice.format, {}};
-    if (choice.subtitles)
-        target.subtitles.push_back({choice.subtitlePath, choice.subtitles});
-    speechFile_ = std::make_unique<speech::platform::SpeechToFile>();
-    try {
-        speechFile_->start(*voice_, text, flags, target);
-    } catch (const SpeechError& e) {
-        showMessage(saveError, errorText(e.description(), e.number()), this);
-        return false;
-    }
-    const QString name = QFileInfo(choice.audioPath).fileName();
-    auto* progress =
-        new QProgressDialog(tr("Saving the speech to %1…").arg(name), tr("Cancel"), 0, 1000, this);
-    progress->setObjectName(QStringLiteral("saveProgress"));
-    progress->setWindowTitle(tr("Save the Speech"));
-    progress->setWindowModality(Qt::WindowModal);
-    progress->setAutoClose(false);
-    progress->setAutoReset(false);
-    progress->setMinimumDuration(500);
-    progress->setAttribute(Qt::WA_DeleteOnClose);
-    saveProgress_ = progress;
-    using S = speech::platform::SpeechToFile;
-    connect(progress, &QProgressDialog::canceled, speechFile_.get(), &S::cancel);
-    connect(speechFile_.get(), &S::progress, progress, [progress](qint64 done, qint64 total) {
-        progress->setValue(total > 0 ? int(done * 1000 / total) : 0);
-    });
-    connect(speechFile_.get(), &S::finished, this, [this, saveError](S::Outcome outcome) {
-        if (saveProgress_)
-            saveProgress_->close();
-        if (outcome == S::Outcome::Failed)
-            showMessage(saveError, speechFile_->errorString(), this);
-    });
-    return true;
+    return !commandsBlocked() && save_->saveAs(choice, speechToSave());
 }
 
 speech::ReadingView::Result Form1::copyFromDocument(Copy what,
                                                     const std::function<bool()>& cancelled) {
-    // A picture, or the page saying a file cannot be shown, is never read aloud (a document
-    // still loading is waited for by the read).
-    if (!wb_->documentLoading() && wb_->showsNoText())
-        return Result::NoText;
     // The unload closes the reading sources, which cancels a read under way.
-    const pane::PaneRead read = pane::readPaneText(
-        *wb_,
-        what == Copy::WholeDocument ? pane::PaneCopy::WholeDocument : pane::PaneCopy::Selection,
-        cancelled);
-    // The pane's text is spoken next: its words can be followed in the document.
-    if (read == pane::PaneRead::Copied && !wb_->showsNoText())
-        spokenWord_->captureCopy();
-    // A viewer that failed to open its document while the read waited for it, or found that
-    // it has no text.
-    if (read != pane::PaneRead::Cancelled && wb_->showsNoText())
-        return Result::NoText;
-    switch (read) {
-    case pane::PaneRead::Copied:
-        return Result::Copied;
-    case pane::PaneRead::NoSelection:
-        return Result::NoSelection;
-    case pane::PaneRead::NotCopied:
-        return Result::NotCopied;
-    case pane::PaneRead::NotReady:
-        return Result::NotReady;
-    case pane::PaneRead::NoAnswer:
-        return Result::NoAnswer;
-    case pane::PaneRead::Stopped:
-        return Result::Stopped;
-    case pane::PaneRead::Cancelled:
-        break;
-    }
-    return Result::Cancelled;
+    return copyFromPane(*wb_, *follower_, what, cancelled);
 }
 
 void Form1::reloadDocument() {
@@ -793,27 +501,15 @@ void Form1::setVolumeValue(int value) {
 
 void Form1::setMainText(const QString& text) {
     mainTxtBox_->setText(text);
-    // Followed in the document when the text is the pane's copy just taken.
-    spokenWord_->start(text);
-    spokenFromPane_ = spokenWord_->active() ? mainTxtBox_->changes() : 0;
-    streamsBefore_ = playback_ ? playback_->lastStream() : 0;
+    follower_->textSet(text, mainTxtBox_->changes(), playback_ ? playback_->lastStream() : 0);
 }
 
 void Form1::wordSpoken(int stream, int start, int length) {
-    // A word of speech queued before (purged, still ending) is not this text's.
-    if (stream <= streamsBefore_)
-        return;
-    // Only while the text box still holds the pane's text (a drop on the monitor, a reset or
-    // a read of something else replaces it).
-    if (spokenFromPane_ && spokenFromPane_ == mainTxtBox_->changes())
-        spokenWord_->word(start, length);
-    else if (spokenWord_->active())
-        spokenWord_->stop();
+    follower_->word(stream, start, length, mainTxtBox_->changes());
 }
 
 void Form1::speechEnded(int stream) {
-    if (stream == 0 || stream > streamsBefore_)
-        spokenWord_->stop();
+    follower_->ended(stream);
 }
 
 void Form1::initialisationError(const QString& description) {

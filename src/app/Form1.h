@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SaveSpeechCommand.h"
 #include "skin/HoverPictures.h"
 #include "skin/ProportionalLayout.h"
 #include "skin/ResizeRegistry.h"
@@ -45,6 +46,8 @@ namespace vd::app {
 
 class MainTextBox;
 class MonitorWindow;
+class OpenCommand;
+class PaneFollower;
 class SplashWindow;
 
 using VoiceFactory = std::function<std::unique_ptr<speech::platform::ISpeechVoice>()>;
@@ -105,7 +108,7 @@ public:
     // The same without the dialog: false when nothing was started (the user was told why).
     bool saveSpeechAs(const speech::SaveSpeechDialog::Choice& choice);
     // The speech being saved (or last saved); null before the first.
-    speech::platform::SpeechToFile* speechFile() const { return speechFile_.get(); }
+    speech::platform::SpeechToFile* speechFile() const { return save_->file(); }
 
     // The document pane and the open dialog (kept for the window's life).
     pane::WebBrowserEx* WB() const { return wb_; }
@@ -121,7 +124,7 @@ public:
     speech::PlaybackController* playback() const { return playback_.get(); }
     MainTextBox* MainTxtBox() const { return mainTxtBox_; }
     // The spoken word's highlight in the pane's document.
-    pane::SpokenWordHighlight* spokenWordHighlight() const { return spokenWord_.get(); }
+    pane::SpokenWordHighlight* spokenWordHighlight() const;
     QString ClipboardBaseline() const { return reading_->clipboardBaseline(); }
     skin::PictureButton* button(const QString& name) const;
 
@@ -186,14 +189,9 @@ protected:
 
 private:
     void createControls();
-    void createKeyboardAccess();
-    // A right click in the document: a small menu of reading commands (and the link's).
-    void createReadingMenu();
-    void showReadingMenu(bool isMouseOnLink, const QString& url, const QString& selected,
-                         bool& cancel);
-    // Reads from the word at a point of the pane (pixels) to the end of the document.
-    void readFromHere(const QPoint& inPane);
     void unload();
+    // What a save of the speech speaks with.
+    SaveSpeechCommand::Speech speechToSave();
     void initialisationError(const QString& description);
     void releaseVoice();
     // Destroys the options dialog and the monitor window.
@@ -201,8 +199,6 @@ private:
     // While a read waits on the pane, or after the unload, commands other than stop and exit
     // do nothing.
     bool commandsBlocked() const;
-    // The error of a document to open that is not there.
-    speech::platform::SpeechError missingFile(const QString& path) const;
 
     VoiceFactory createVoice_;
     std::unique_ptr<speech::platform::ISpeechVoice> voice_;
@@ -228,17 +224,13 @@ private:
     skin::tavSlider* rateSldr_ = nullptr;
     skin::tavSlider* volumeSldr_ = nullptr;
     pane::WebBrowserEx* wb_ = nullptr;
-    // The spoken word's highlight in the pane: the text box's change count while it holds the
-    // pane's copied text (0: it does not), and the last stream queued before that text's.
-    std::unique_ptr<pane::SpokenWordHighlight> spokenWord_;
-    quint64 spokenFromPane_ = 0;
-    int streamsBefore_ = 0;
+    // Which speech the pane's spoken-word highlight follows.
+    std::unique_ptr<PaneFollower> follower_;
     browser::FolderTreeWidget* treeView1_ = nullptr;
     browser::FileListWidget* listView1_ = nullptr;
     std::unique_ptr<browser::FileBrowser> fileBrowser_;
-    QFileDialog* comDlg_ = nullptr;
-    std::unique_ptr<speech::platform::SpeechToFile> speechFile_;
-    QPointer<QProgressDialog> saveProgress_;
+    std::unique_ptr<OpenCommand> open_;
+    std::unique_ptr<SaveSpeechCommand> save_;
     QPointer<SplashWindow> start_;
     QPointer<MonitorWindow> form3_;
     QPointer<speech::Form2> form2_;
@@ -248,7 +240,6 @@ private:
     skin::ResizeRegistry resize_;
     skin::ProportionalLayout layout_;
     skin::HoverPictures hover_;
-    QPointF lastPanePress_; // pixels from the pane's corner
     QPixmap retained_;
     std::future<QImage> background_; // the first background, drawn while the window loads
     bool loaded_ = false;
