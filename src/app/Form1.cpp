@@ -689,7 +689,7 @@ void Form1::setMonitorActive(bool active) {
     Form3()->setActive(active);
 }
 
-bool Form1::filenameFlagChecked() {
+bool Form1::textBoxHoldsFileName() {
     return Form2()->chkSpFlagIsFilename->isChecked();
 }
 

@@ -154,7 +154,7 @@ public:
     void setSpeakEnabled(bool enabled) override;
     void setPauseStopEnabled(bool enabled) override;
     void setMonitorActive(bool active) override;
-    bool filenameFlagChecked() override;
+    bool textBoxHoldsFileName() override;
     void wordSpoken(int stream, int start, int length) override;
     void speechEnded(int stream) override;
 

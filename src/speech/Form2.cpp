@@ -178,9 +178,7 @@ void Form2::initialise() {
 
     if (playback_)
         playback_->setSpeakFlags(kDefaultSpeakFlags);
-    setBox(chkSpFlagAync, true);
-    setBox(chkSpFlagPurgeBeforeSpeak, true);
-    setBox(chkSpFlagIsXML, true);
+    showFlags(kDefaultSpeakFlags);
 }
 
 void Form2::selectAudioOutput(int index) {
@@ -201,25 +199,39 @@ void Form2::setBox(QCheckBox* box, bool checked) {
     box->setChecked(checked);
 }
 
+namespace {
+// Each flag box and the speak flag it stands for.
+struct FlagBox {
+    QCheckBox* Form2::*box;
+    int flag;
+};
+constexpr FlagBox kFlagBoxes[] = {
+    {&Form2::chkSpFlagAync, platform::SVSFlagsAsync},
+    {&Form2::chkSpFlagPurgeBeforeSpeak, platform::SVSFPurgeBeforeSpeak},
+    {&Form2::chkSpFlagIsXML, platform::SVSFIsXML},
+    {&Form2::chkSpFlagIsFilename, platform::SVSFIsFilename},
+    {&Form2::chkSpFlagNLPSpeakPunc, platform::SVSFNLPSpeakPunc},
+    {&Form2::chkSpFlagPersistXML, platform::SVSFPersistXML},
+};
+} // namespace
+
+void Form2::showFlags(int flags) {
+    for (const FlagBox& f : kFlagBoxes)
+        setBox(this->*f.box, (flags & f.flag) != 0);
+}
+
 void Form2::boxClicked(QCheckBox* box, int state) {
     if (!playback_)
         return;
     const int v = state == Qt::Unchecked ? 0 : 1;
     int flags = playback_->SpeakFlags();
-    if (box == chkSpFlagAync)
-        flags = ApplyFlagBit(v, flags, platform::SVSFlagsAsync);
-    else if (box == chkSpFlagPurgeBeforeSpeak)
-        flags = ApplyFlagBit(v, flags, platform::SVSFPurgeBeforeSpeak);
-    else if (box == chkSpFlagIsFilename)
-        flags = ApplyFlagBit(v, flags, platform::SVSFIsFilename);
-    else if (box == chkSpFlagPersistXML)
-        flags = ApplyFlagBit(v, flags, platform::SVSFPersistXML);
-    else if (box == chkSpFlagNLPSpeakPunc)
-        flags = ApplyFlagBit(v, flags, platform::SVSFNLPSpeakPunc);
-    else if (box == chkSpFlagIsXML) {
+    for (const FlagBox& f : kFlagBoxes) {
+        if (this->*f.box != box)
+            continue;
+        flags = ApplyFlagBit(v, flags, f.flag);
         // Exactly one of the two markup bits is set.
-        flags = ApplyFlagBit(v, flags, platform::SVSFIsXML);
-        flags = ApplyFlagBit(v == 0, flags, platform::SVSFIsNotXML);
+        if (f.flag == platform::SVSFIsXML)
+            flags = ApplyFlagBit(v == 0, flags, platform::SVSFIsNotXML);
     }
     playback_->setSpeakFlags(flags);
 }

@@ -40,6 +40,8 @@ public:
     void selectFormat(int index);
     void selectFormatByText(const QString& text);
     void setBox(QCheckBox* box, bool checked);
+    // The flag boxes checked as the speak flags `flags` say (each box's own handler runs).
+    void showFlags(int flags);
 
     QCheckBox* chkSpFlagIsXML = nullptr;
     QCheckBox* chkSpFlagAync = nullptr;

@@ -120,8 +120,11 @@ void PlaybackController::stop() {
 }
 
 void PlaybackController::HighlightRange(int start, int length) {
-    if (view_->filenameFlagChecked())
-        return;
+    if (!view_->textBoxHoldsFileName())
+        selectSpokenRange(start, length);
+}
+
+void PlaybackController::selectSpokenRange(int start, int length) {
     try {
         if (start < 0 || length < 0)
             throw SpeechError(platform::errors::kInvalidArgument,
@@ -144,8 +147,11 @@ void PlaybackController::onStartStream(int, qint64) {
 }
 
 void PlaybackController::onWord(int streamNumber, qint64, int characterPosition, int length) {
-    HighlightRange(characterPosition, length);
-    if (characterPosition >= 0 && length >= 0 && !view_->filenameFlagChecked())
+    // The words of a file read by name are not the text box's.
+    if (view_->textBoxHoldsFileName())
+        return;
+    selectSpokenRange(characterPosition, length);
+    if (characterPosition >= 0 && length >= 0)
         view_->wordSpoken(streamNumber, characterPosition, length);
 }
 

@@ -9,7 +9,7 @@
 namespace vd::speech {
 
 // What the playback state drives on screen. The main window implements it; the options
-// dialog stands behind filenameFlagChecked().
+// dialog stands behind textBoxHoldsFileName().
 class PlaybackView {
 public:
     virtual ~PlaybackView() = default;
@@ -20,8 +20,9 @@ public:
     virtual void setPauseStopEnabled(bool enabled) = 0;
     // The monitor window's picture: active while speaking, idle otherwise.
     virtual void setMonitorActive(bool active) = 0;
-    // Whether the speech options say the text box holds a file name rather than the text.
-    virtual bool filenameFlagChecked() = 0;
+    // Whether the speech options say the text box holds a file name rather than the text: asks
+    // the options dialog, which is made again first if it was closed. Asked once per word.
+    virtual bool textBoxHoldsFileName() = 0;
     // A word of the text box's text is being spoken in the stream `stream` (not raised while
     // the text box holds a file name); the stream `stream` ended (0: a stop ended them all).
     virtual void wordSpoken(int /*stream*/, int /*start*/, int /*length*/) {}
@@ -76,6 +77,8 @@ public:
     void onStreamError(int streamNumber, long number, const QString& description);
 
 private:
+    // Selects the word [start, start + length) in the text box (cut at the text's end).
+    void selectSpokenRange(int start, int length);
     QPointer<platform::ISpeechVoice> voice_;
     PlaybackView* view_;
     bool speaking_ = false;

@@ -115,12 +115,7 @@ void VoiceSettings::reset() {
     run([&] { voice_->SetRate(view_->rateValue()); });
     // 8., 9. The default flags and the boxes that stand for them.
     playback_->setSpeakFlags(kDefaultSpeakFlags);
-    options->setBox(options->chkSpFlagAync, true);
-    options->setBox(options->chkSpFlagPurgeBeforeSpeak, true);
-    options->setBox(options->chkSpFlagIsXML, true);
-    options->setBox(options->chkSpFlagIsFilename, false);
-    options->setBox(options->chkSpFlagNLPSpeakPunc, false);
-    options->setBox(options->chkSpFlagPersistXML, false);
+    options->showFlags(kDefaultSpeakFlags);
     // 10. Paused speech is resumed; speech that plays goes on.
     if (playback_->Paused())
         run([&] { voice_->Resume(); });

@@ -57,7 +57,7 @@ public:
     void setSpeakEnabled(bool enabled) override { speakEnabled = enabled; }
     void setPauseStopEnabled(bool enabled) override { pauseStopEnabled = enabled; }
     void setMonitorActive(bool active) override { monitorActive = active; }
-    bool filenameFlagChecked() override { return filenameFlag; }
+    bool textBoxHoldsFileName() override { return filenameFlag; }
 };
 
 inline void PrintTo(const FakePlaybackView::Selection& s, std::ostream* os) {
