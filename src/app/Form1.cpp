@@ -63,7 +63,6 @@ using speech::platform::SpeechError;
 namespace {
 constexpr int kDesignWidthTwips = 12000;
 constexpr int kDesignHeightTwips = 9000;
-const QString kWelcome = QStringLiteral("Welcome to Varedida\r\n");
 
 } // namespace
 
@@ -71,7 +70,7 @@ Form1::Form1(VoiceFactory createVoice, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), createVoice_(std::move(createVoice)) {
     qCDebug(lcApp) << "creating the main window";
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Varedida 3.0"));
+    setWindowTitle(QStringLiteral("Varedida " VAREDIDA_VERSION));
     if (!createVoice_)
         createVoice_ = [] { return std::make_unique<speech::platform::SpVoice>(); };
     const QSize design(twipsToPixels(kDesignWidthTwips), twipsToPixels(kDesignHeightTwips));
@@ -102,7 +101,7 @@ Form1::~Form1() {
 void Form1::createControls() {
     mainTxtBox_ = new MainTextBox(this);
     mainTxtBox_->hide();
-    mainTxtBox_->setText(kWelcome);
+    mainTxtBox_->setText(speech::kGreeting + QStringLiteral("\r\n"));
 
     struct ButtonDesign {
         skin::PictureButton** slot;

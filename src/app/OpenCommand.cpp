@@ -1,6 +1,6 @@
 #include "app/OpenCommand.h"
+#include "speech/SpeechErrorBox.h"
 
-#include "common/ErrorText.h"
 #include "common/MessageBoxes.h"
 #include "pane/PaneDocuments.h"
 #include "pane/WebBrowserEx.h"
@@ -100,7 +100,7 @@ SpeechError OpenCommand::missingFile(const QString& path) {
 }
 
 void OpenCommand::report(const SpeechError& e) const {
-    showMessage(kOpenErrorTitle, errorText(e.description(), e.number()), window_);
+    speech::showSpeechError(kOpenErrorTitle, e, window_);
 }
 
 void OpenCommand::run() {

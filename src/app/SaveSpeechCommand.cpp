@@ -1,6 +1,6 @@
 #include "app/SaveSpeechCommand.h"
+#include "speech/SpeechErrorBox.h"
 
-#include "common/ErrorText.h"
 #include "common/MessageBoxes.h"
 #include "pane/WebBrowserEx.h"
 #include "speech/ReadingSources.h"
@@ -61,7 +61,7 @@ bool SaveSpeechCommand::saveAs(const speech::SaveSpeechDialog::Choice& choice, c
     try {
         file_->start(*with.voice, text, flags, target);
     } catch (const sp::SpeechError& e) {
-        showMessage(saveError, errorText(e.description(), e.number()), window_);
+        speech::showSpeechError(saveError, e, window_);
         return false;
     }
     const QString name = QFileInfo(choice.audioPath).fileName();

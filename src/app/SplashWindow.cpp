@@ -29,7 +29,8 @@ SplashWindow::SplashWindow(QWidget* parent)
     f.setPixelSize(40);
     f.setBold(true);
     p.setFont(f);
-    p.drawText(QRect(0, 60, size.width(), 60), Qt::AlignCenter, QStringLiteral("Varedida 3.0"));
+    p.drawText(QRect(0, 60, size.width(), 60), Qt::AlignCenter,
+               QStringLiteral("Varedida " VAREDIDA_VERSION));
     f.setPixelSize(16);
     f.setBold(false);
     p.setFont(f);

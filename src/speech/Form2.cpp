@@ -1,6 +1,6 @@
 #include "speech/Form2.h"
+#include "speech/SpeechErrorBox.h"
 
-#include "common/ErrorText.h"
 #include "common/MessageBoxes.h"
 #include "common/Twips.h"
 #include "speech/PlaybackController.h"
@@ -27,7 +27,7 @@ QRect twipsRect(int left, int top, int width, int height) {
 }
 
 void reportError(const QString& title, const SpeechError& e) {
-    showMessage(title, errorText(e.description(), e.number()));
+    showSpeechError(title, e);
 }
 } // namespace
 

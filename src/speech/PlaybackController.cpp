@@ -1,4 +1,5 @@
 #include "speech/PlaybackController.h"
+#include "speech/SpeechErrorBox.h"
 
 #include "speech/SpeechLog.h"
 
@@ -18,7 +19,7 @@ const QString kHighlightErrorTitle =
                    "main text box.");
 
 void showError(const QString& title, const SpeechError& e) {
-    showMessage(title, errorText(e.description(), e.number()));
+    showSpeechError(title, e);
 }
 
 // Errors that do not come from the speech platform are reported the same way, with a

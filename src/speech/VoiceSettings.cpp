@@ -1,6 +1,6 @@
 #include "speech/VoiceSettings.h"
+#include "speech/SpeechErrorBox.h"
 
-#include "common/ErrorText.h"
 #include "common/MessageBoxes.h"
 #include "speech/Form2.h"
 #include "speech/PlaybackController.h"
@@ -43,7 +43,7 @@ void VoiceSettings::run(const std::function<void()>& call) {
     try {
         call();
     } catch (const SpeechError& e) {
-        showMessage(QStringLiteral("Voice Error"), errorText(e.description(), e.number()));
+        showSpeechError(QStringLiteral("Voice Error"), e);
     }
 }
 
@@ -107,7 +107,7 @@ void VoiceSettings::reset() {
     // 4. The default format.
     options->selectFormatByText(platform::SpAudioFormat::nameOf(platform::SAFT22kHz16BitMono));
     // 5. The greeting, without a line break.
-    view_->setMainText(QStringLiteral("Welcome to Varedida"));
+    view_->setMainText(kGreeting);
     // 6., 7. Volume and rate back to their defaults.
     view_->setVolumeValue(100);
     run([&] { voice_->SetVolume(view_->volumeValue()); });

@@ -14,6 +14,9 @@
 
 namespace vd::speech {
 
+// The greeting the text box holds at start-up (there with a line break) and after a reset.
+inline const QString kGreeting = QStringLiteral("Welcome to Varedida");
+
 class Form2;
 class PlaybackController;
 
