@@ -18,7 +18,6 @@
 #include "browser/shell/IconCache.h"
 #include "browser/shell/ShellFolder.h"
 #include "common/DataDir.h"
-#include "common/ErrorText.h"
 #include "common/MessageBoxes.h"
 #include "common/PropertyStore.h"
 #include "common/Twips.h"
@@ -542,7 +541,8 @@ void Form1::releaseVoice() {
         // back in the event loop, after that call.
         try {
             voice_->Speak(QString(), speech::platform::SVSFPurgeBeforeSpeak);
-        } catch (const SpeechError&) {
+        } catch (const SpeechError& e) {
+            qCWarning(lcApp) << "the speech under way could not be ended:" << e.description();
         }
         voice_.release()->deleteLater();
         return;

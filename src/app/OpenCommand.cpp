@@ -1,9 +1,9 @@
 #include "app/OpenCommand.h"
-#include "speech/SpeechErrorBox.h"
 
-#include "common/MessageBoxes.h"
+#include "app/AppLog.h"
 #include "pane/PaneDocuments.h"
 #include "pane/WebBrowserEx.h"
+#include "speech/SpeechErrorBox.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -83,7 +83,8 @@ QString OpenCommand::sampleFolder() {
         const QString sdkPath = category.GetDataKey(0)->GetStringValue(QStringLiteral("SDKPath"));
         // The stored path ends with a separator.
         return sdkPath + QStringLiteral("samples/common");
-    } catch (const SpeechError&) {
+    } catch (const SpeechError& e) {
+        qCDebug(lcApp) << "no folder of sample documents:" << e.description();
         return QString();
     }
 }

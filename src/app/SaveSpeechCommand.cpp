@@ -1,9 +1,9 @@
 #include "app/SaveSpeechCommand.h"
-#include "speech/SpeechErrorBox.h"
 
 #include "common/MessageBoxes.h"
 #include "pane/WebBrowserEx.h"
 #include "speech/ReadingSources.h"
+#include "speech/SpeechErrorBox.h"
 #include "speech/platform/SpeechApi.h"
 
 #include <QCoreApplication>

@@ -2,6 +2,7 @@
 
 #include "pane/InputDelivery.h"
 #include "pane/KeyCodes.h"
+#include "pane/PaneLog.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -133,6 +134,7 @@ public:
             swallowed = KeyboardHooks::KeyboardProc(KeyboardHooks::HC_ACTION, stroke);
         } catch (...) {
             // A failing listener must not take the event loop down; the key goes on.
+            qCWarning(lcPane) << "a keyboard listener failed";
             swallowed = false;
         }
         recent_.add({as, keyEvent->timestamp(), keyEvent->key(), event, widget, swallowed,

@@ -2,6 +2,7 @@
 
 #include "common/Twips.h"
 #include "pane/InputDelivery.h"
+#include "pane/PaneLog.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -80,6 +81,8 @@ public:
         try {
             return MouseHooks::MouseProc(MouseHooks::HC_ACTION, message);
         } catch (...) {
+            // A failing listener must not take the event loop down; the input goes on.
+            qCWarning(lcPane) << "a mouse listener failed";
             return false;
         }
     }

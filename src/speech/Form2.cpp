@@ -1,9 +1,9 @@
 #include "speech/Form2.h"
-#include "speech/SpeechErrorBox.h"
 
-#include "common/MessageBoxes.h"
 #include "common/Twips.h"
 #include "speech/PlaybackController.h"
+#include "speech/SpeechErrorBox.h"
+#include "speech/SpeechLog.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -164,7 +164,8 @@ void Form2::initialise() {
     try {
         outputs = voice_ ? voice_->GetAudioOutputs() : platform::ObjectTokens();
         count = outputs.Count();
-    } catch (const SpeechError&) {
+    } catch (const SpeechError& e) {
+        qCWarning(lcSpeech) << "the audio outputs could not be listed:" << e.description();
         count = 0;
     }
     if (count <= 0) {

@@ -1,6 +1,6 @@
 #include "speech/PlaybackController.h"
-#include "speech/SpeechErrorBox.h"
 
+#include "speech/SpeechErrorBox.h"
 #include "speech/SpeechLog.h"
 
 #include "common/ErrorText.h"

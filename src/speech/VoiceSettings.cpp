@@ -1,9 +1,8 @@
 #include "speech/VoiceSettings.h"
-#include "speech/SpeechErrorBox.h"
 
-#include "common/MessageBoxes.h"
 #include "speech/Form2.h"
 #include "speech/PlaybackController.h"
+#include "speech/SpeechErrorBox.h"
 
 #include <QCoreApplication>
 
