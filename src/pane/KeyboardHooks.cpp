@@ -1,5 +1,6 @@
 #include "pane/KeyboardHooks.h"
 
+#include "common/InputBits.h"
 #include "pane/InputDelivery.h"
 #include "pane/KeyCodes.h"
 #include "pane/PaneLog.h"
@@ -195,14 +196,7 @@ bool KeyboardProc(int code, const KeyStroke& stroke) {
 }
 
 short GetShiftState(Qt::KeyboardModifiers modifiers) {
-    short shift = 0;
-    if (modifiers & Qt::ControlModifier)
-        shift += 2;
-    if (modifiers & Qt::ShiftModifier)
-        shift += 1;
-    if (modifiers & Qt::AltModifier)
-        shift += 4;
-    return shift;
+    return shiftBits(modifiers);
 }
 
 short GetShiftState() {

@@ -1,5 +1,6 @@
 #include "pane/MouseHooks.h"
 
+#include "common/InputBits.h"
 #include "common/Twips.h"
 #include "pane/InputDelivery.h"
 #include "pane/PaneLog.h"
@@ -155,14 +156,7 @@ bool MouseProc(int code, const MouseMessage& message) {
 }
 
 short GetShiftState(Qt::KeyboardModifiers modifiers) {
-    short shift = 0;
-    if (modifiers & Qt::ControlModifier)
-        shift += 2;
-    if (modifiers & Qt::ShiftModifier)
-        shift += 1;
-    if (modifiers & Qt::AltModifier)
-        shift += 4;
-    return shift;
+    return shiftBits(modifiers);
 }
 
 short GetShiftState() {
@@ -172,10 +166,10 @@ short GetShiftState() {
 short GetButtonFromMessage(Qt::MouseButton button) {
     const bool swapped = state().swapped;
     if (button == Qt::LeftButton)
-        return swapped ? 2 : 1;
+        return swapped ? ButtonBit::Right : ButtonBit::Left;
     if (button == Qt::RightButton)
-        return swapped ? 1 : 2;
-    return 4;
+        return swapped ? ButtonBit::Left : ButtonBit::Right;
+    return ButtonBit::Middle;
 }
 
 short GetMouseButtons(Qt::MouseButtons buttons) {

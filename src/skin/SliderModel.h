@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/InputBits.h"
 #include "common/PropertyStore.h"
 #include "common/Twips.h"
 
@@ -36,15 +37,11 @@ private:
 
 // Mouse buttons and shift state as the control's events carry them (bit sets).
 namespace SliderButton {
-constexpr int Left = 1;
-constexpr int Right = 2;
-constexpr int Middle = 4;
+constexpr int Left = ButtonBit::Left;
+constexpr int Right = ButtonBit::Right;
+constexpr int Middle = ButtonBit::Middle;
 } // namespace SliderButton
-namespace SliderShift {
-constexpr short Shift = 1;
-constexpr short Ctrl = 2;
-constexpr short Alt = 4;
-} // namespace SliderShift
+namespace SliderShift = ShiftBit;
 
 // The logic of the slider control, without a window: properties, thumb placement, value
 // changes, dragging, sizing, and the property store. The widget around it paints what the
