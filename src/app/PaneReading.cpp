@@ -9,11 +9,7 @@ namespace vd::app {
 using Result = speech::ReadingView::Result;
 
 PaneFollower::PaneFollower(pane::WebBrowserEx* pane)
-    : highlight_(std::make_unique<pane::SpokenWordHighlight>(pane)) {
-    // The spoken word in the document: the skin's amber, edged in a deeper amber that shows on
-    // white and dark pages and over a selection.
-    highlight_->setColours(QColor(0xf2, 0xa9, 0x3b, 110), QColor(0xd9, 0x7a, 0x00));
-}
+    : highlight_(std::make_unique<pane::SpokenWordHighlight>(pane)) {}
 
 PaneFollower::~PaneFollower() = default;
 

@@ -53,6 +53,7 @@ QUrl withoutFragment(const QUrl& url) {
 
 SpokenWordHighlight::SpokenWordHighlight(WebBrowserEx* pane, QObject* parent)
     : QObject(parent), pane_(pane) {
+    setColours(kFill, kEdge);
     if (QWebEnginePage* page = pane ? pane->Document() : nullptr)
         connect(page, &QWebEnginePage::urlChanged, this, &SpokenWordHighlight::documentChanged);
 }

@@ -26,7 +26,11 @@ class SpokenWordHighlight : public QObject {
 public:
     explicit SpokenWordHighlight(WebBrowserEx* pane, QObject* parent = nullptr);
 
-    // The highlight's fill and edge (the fill is drawn translucent over the text).
+    // The highlight's fill and edge (the fill is drawn translucent over the text). By default,
+    // the skin's amber, edged in a deeper amber that shows on white and dark pages and over a
+    // selection.
+    static inline const QColor kFill = QColor(0xf2, 0xa9, 0x3b, 110);
+    static inline const QColor kEdge = QColor(0xd9, 0x7a, 0x00);
     void setColours(const QColor& fill, const QColor& edge);
 
     // The pane's text or selection has just been copied.
@@ -53,8 +57,8 @@ private:
     void documentChanged(const QUrl& url);
 
     QPointer<WebBrowserEx> pane_;
-    QString fill_ = QStringLiteral("rgba(242, 169, 59, 0.431)");
-    QString edge_ = QStringLiteral("rgba(217, 122, 0, 1.000)");
+    QString fill_;
+    QString edge_;
     QUrl document_;
     int id_ = 0;
     bool captured_ = false;

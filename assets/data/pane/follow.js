@@ -27,7 +27,8 @@
   const AGREE = 6;         // how many characters must agree for it to start again
 
   let reading = null;      // the current reading (see capture)
-  let colours = {fill: 'rgba(242, 169, 59, 0.43)', edge: 'rgb(217, 122, 0)'};
+  // Set by the program before each reading (setColours comes with every capture).
+  let colours = {fill: 'transparent', edge: 'transparent'};
 
   function isSpace(c) {
     return c <= 32 || c === 0xa0 || c === 0xad || (c >= 0x2000 && c <= 0x200f) ||
