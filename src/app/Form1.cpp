@@ -21,7 +21,7 @@
 #include "common/MessageBoxes.h"
 #include "common/PropertyStore.h"
 #include "common/Twips.h"
-#include "pane/PaneDocuments.h"
+#include "pane/DocumentScheme.h"
 #include "pane/PaneRead.h"
 #include "pane/SpokenWordHighlight.h"
 #include "pane/WebBrowserEx.h"

@@ -1,7 +1,7 @@
 #include "app/OpenCommand.h"
 
 #include "app/AppLog.h"
-#include "pane/PaneDocuments.h"
+#include "pane/DocumentScheme.h"
 #include "pane/WebBrowserEx.h"
 #include "speech/SpeechErrorBox.h"
 

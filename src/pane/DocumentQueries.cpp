@@ -1,7 +1,7 @@
 #include "pane/DocumentQueries.h"
 
 #include "common/WaitFor.h"
-#include "pane/PaneDocuments.h"
+#include "pane/DocumentScheme.h"
 #include "pane/PaneLog.h"
 #include "pane/PanePage.h"
 

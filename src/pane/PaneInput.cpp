@@ -4,9 +4,9 @@
 #include "common/Twips.h"
 #include "common/WaitFor.h"
 #include "pane/APIWin.h"
+#include "pane/DocumentScheme.h"
 #include "pane/KeyboardHooks.h"
 #include "pane/MouseHooks.h"
-#include "pane/PaneDocuments.h"
 #include "pane/PanePage.h"
 #include "pane/WebBrowserEx.h"
 

@@ -3,7 +3,7 @@
 #include "pane/PaneLog.h"
 
 #include "common/WaitFor.h"
-#include "pane/PaneDocuments.h"
+#include "pane/DocumentScheme.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -1,8 +1,8 @@
 #include "pane/PaneRead.h"
 
 #include "common/WaitFor.h"
+#include "pane/DocumentScheme.h"
 #include "pane/Keystroke.h"
-#include "pane/PaneDocuments.h"
 #include "pane/PaneLog.h"
 #include "pane/PanePage.h"
 #include "pane/WebBrowserEx.h"

@@ -4,10 +4,10 @@
 #include "common/PropertyStore.h"
 #include "common/Twips.h"
 #include "pane/APIWin.h"
+#include "pane/DocumentScheme.h"
 #include "pane/KeyboardHooks.h"
 #include "pane/Keystroke.h"
 #include "pane/MouseHooks.h"
-#include "pane/PaneDocuments.h"
 #include "pane/PanePage.h"
 
 #include <QApplication>

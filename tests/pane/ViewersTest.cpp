@@ -6,7 +6,7 @@
 #include "PaneFixture.h"
 #include "TestDocuments.h"
 #include "common/WaitFor.h"
-#include "pane/PaneDocuments.h"
+#include "pane/DocumentScheme.h"
 #include "pane/PanePage.h"
 #include "pane/PaneRead.h"
 

@@ -11,8 +11,8 @@
 #include "common/Twips.h"
 #include "common/WaitFor.h"
 #include "pane/APIWin.h"
+#include "pane/DocumentScheme.h"
 #include "pane/KeyboardHooks.h"
-#include "pane/PaneDocuments.h"
 #include "pane/PanePage.h"
 #include "pane/PaneRead.h"
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "pane/PaneDocuments.h"
+#include "pane/DocumentScheme.h"
 
 #include "pane/PaneLog.h"
 
