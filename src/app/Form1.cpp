@@ -355,40 +355,38 @@ void Form1::option1_Click() {
 
 bool Form1::load() {
     qCDebug(lcApp) << "load";
-    // 1. The splash window covers the load.
+    // The splash window covers the load.
     start_ = new SplashWindow();
     start_->setAttribute(Qt::WA_DeleteOnClose);
     start_->show();
-    // 2. The resize registry, bound to this window. 3. The browser, the pane and the bars
-    // take their shares of the window.
+    // The resize registry, bound to this window, gives the browser, the pane and the bars
+    // their shares of the window.
     resize_.setrequiedform(this);
     resize_.Register(treeView1_, 1, 18, 17, 70);
     resize_.Register(listView1_, 19, 18, 18, 70);
     resize_.Register(wb_, 38, 18, 61, 70);
     resize_.Register(splitbar1_, 18, 18, 0, 70);
     resize_.Register(splitbar2_, 37, 18, 0, 70);
-    // 4. The splitter bars and the controls on each side.
+    // Each splitter bar moves the controls on its two sides.
     splitbar1_->of_regrister(treeView1_, QStringLiteral("Left"));
     splitbar1_->of_regrister(listView1_, QStringLiteral("Right"));
     splitbar2_->of_regrister(listView1_, QStringLiteral("left"));
     splitbar2_->of_regrister(wb_, QStringLiteral("Right"));
-    // 5. Hourglass.
+    // The hourglass shows while the file browser fills.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    // 6. The icon cache is ready before the browser asks it for icons.
+    // The icon cache is ready before the browser asks it for icons.
     browser::shell::FileIconInit(true);
-    // 7. No window icon.
+    // The window has no icon of its own.
     setWindowIcon(QIcon());
-    // 8. The file browser: the folder tree from the Desktop.
+    // The folder tree opens from the Desktop.
     fileBrowser_->OpenFileBrowser();
     qCDebug(lcApp) << "load: the file browser is open";
-    // 9. Default pointer again.
     QGuiApplication::restoreOverrideCursor();
-    // 10. The monitor window exists, topmost and hidden.
+    // The monitor window exists, topmost and hidden, and counts as shown.
     Form3()->makeTopmost();
-    // 11.
     monitorShown_ = 1;
 
-    // 12-20: any failure ends the program through the initialisation error.
+    // From the voice on, any failure ends the program through the initialisation error.
     try {
         voice_ = createVoice_();
         if (!voice_)
@@ -401,26 +399,26 @@ bool Form1::load() {
         connect(voice_.get(), &speech::platform::ISpeechVoice::VoiceChange, this,
                 &Form1::onVoiceChange);
         qCDebug(lcApp) << "load: the voice is created";
-        // 13. The voice list, its first entry selected (the first voice).
+        // The voice list, its first entry selected (the first voice).
         voiceSettings_->fillVoiceList();
-        // 14. The sliders take the voice's rate and volume; a value outside a slider's range
+        // The sliders take the voice's rate and volume; a value outside a slider's range
         // is refused and ends the start-up.
         voiceSettings_->takeVoiceValues();
-        // 15. The controls' places as fractions of the window's design size.
+        // The controls' places as fractions of the window's design size.
         layout_.capture(this);
         qCDebug(lcApp) << "load: the voice list and the sliders are filled";
-        // 16. The options dialog, hidden: its initialisation sets the flags, the output and
+        // The options dialog, hidden: its initialisation sets the flags, the output and
         // the format.
         Form2();
         qCDebug(lcApp) << "load: the options dialog is initialised";
-        // 17. The clipboard's text at start-up.
+        // The clipboard's text at start-up: a selection equal to it is not spoken.
         reading_->setClipboardBaseline(QGuiApplication::clipboard()->text());
-        // 18. Not speaking, not paused.
+        // Not speaking, not paused.
         playback_->UpdatePlaybackState(false, false);
-        // 19.
+        // The splash window goes once the window is ready.
         if (start_)
             start_->close();
-        // 20. The pane starts on an empty page.
+        // The pane starts on an empty page (its first activation sends it home).
         wb_->Navigate(QStringLiteral("about:blank"));
     } catch (const SpeechError& e) {
         initialisationError(e.description());
@@ -433,7 +431,7 @@ bool Form1::load() {
         return false;
     }
 
-    // 21. The monitor, topmost again, is shown.
+    // The monitor, topmost again, is shown.
     Form3()->makeTopmost();
     Form3()->show();
     loaded_ = true;
@@ -556,18 +554,17 @@ void Form1::unload() {
     unloaded_ = true;
     qCDebug(lcApp) << "unload";
     reading_->close();
-    // 1. Hourglass. 2. Hide the main window.
+    // The window goes from the screen at once, with the hourglass while the browser closes.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     hide();
-    // 3. The file browser closes: every node's data is freed.
+    // The file browser closes: every node's data is freed.
     fileBrowser_->CloseFileBrowser();
-    // 4. Default pointer again.
     QGuiApplication::restoreOverrideCursor();
-    // 5. The pane's keyboard listener goes before the window is torn down.
+    // The pane's keyboard listener goes before the window is torn down.
     wb_->setKeyboardEventEnabled(false);
-    // 6. Release the voice.
+    // The voice goes (after a synchronous speech under way has ended).
     releaseVoice();
-    // 7. The other windows go.
+    // The options dialog and the monitor go.
     closeOtherWindows();
     emit ended();
 }
@@ -579,14 +576,14 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 void Form1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // 1. The background, stretched over the whole window, goes into the retained image at the
+    // The background, stretched over the whole window, goes into the retained image at the
     // next paint: a window resized before it is shown (to its design size, then to the screen)
     // draws it once, at the size it shows.
     retained_ = QPixmap();
     update();
-    // 2. The registry places the browser, the bars and the pane.
+    // The registry places the browser, the bars and the pane.
     resize_.resize();
-    // 3. The sliders and the buttons back on their spots.
+    // The sliders and the buttons go back on their spots.
     layout_.apply(this);
 }
 

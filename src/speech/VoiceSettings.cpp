@@ -95,30 +95,30 @@ void VoiceSettings::volumeChanged() {
 void VoiceSettings::reset() {
     if (!voice_)
         return;
-    // 1. Output entry 0 in the options dialog (created if closed); it applies the output and
+    // Output entry 0 in the options dialog (created if closed); it applies the output and
     // then the selected format.
     Form2* options = view_->optionsDialog();
     options->selectAudioOutput(0);
-    // 2. The system's default output.
+    // The voice plays on the system's default output.
     run([&] { voice_->SetAudioOutput(nullptr); });
-    // 3. The first voice.
+    // The first voice.
     selectVoiceEntry(0);
-    // 4. The default format.
+    // The default format.
     options->selectFormatByText(platform::SpAudioFormat::nameOf(platform::SAFT22kHz16BitMono));
-    // 5. The greeting, without a line break.
+    // The greeting, without a line break.
     view_->setMainText(kGreeting);
-    // 6., 7. Volume and rate back to their defaults.
+    // Volume and rate back to their defaults.
     view_->setVolumeValue(100);
     run([&] { voice_->SetVolume(view_->volumeValue()); });
     view_->setRateValue(0);
     run([&] { voice_->SetRate(view_->rateValue()); });
-    // 8., 9. The default flags and the boxes that stand for them.
+    // The default flags, and the boxes that stand for them.
     playback_->setSpeakFlags(kDefaultSpeakFlags);
     options->showFlags(kDefaultSpeakFlags);
-    // 10. Paused speech is resumed; speech that plays goes on.
+    // Paused speech is resumed; speech that plays goes on.
     if (playback_->Paused())
         run([&] { voice_->Resume(); });
-    // 11.
+    // The buttons show: not speaking, not paused.
     playback_->UpdatePlaybackState(false, false);
 }
 
