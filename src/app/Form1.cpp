@@ -21,8 +21,6 @@
 #include "common/MessageBoxes.h"
 #include "common/PropertyStore.h"
 #include "common/Twips.h"
-#include "pane/DocumentScheme.h"
-#include "pane/PaneRead.h"
 #include "pane/SpokenWordHighlight.h"
 #include "pane/WebBrowserEx.h"
 #include "skin/PictureButton.h"
@@ -41,19 +39,13 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMenu>
 #include <QPainter>
-#include <QProgressDialog>
 #include <QScreen>
-#include <QShortcut>
 #include <QTimer>
 #include <QUrl>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 namespace vd::app {
 

@@ -9,7 +9,6 @@
 #include "speech/SaveSpeechDialog.h"
 #include "speech/VoiceSettings.h"
 #include "speech/platform/SpeechApi.h"
-#include "speech/platform/SpeechToFile.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -21,7 +20,6 @@
 
 class QComboBox;
 class QFileDialog;
-class QProgressDialog;
 
 namespace vd::skin {
 class PictureButton;
