@@ -186,6 +186,15 @@ bool namedAsPlainText(const QString& path) {
            !type.inherits(QStringLiteral("application/xml"));
 }
 
+// The start of a page of ours that tells the user something about a file, up to its body.
+QString messagePageStart(const QString& title) {
+    return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
+                          "<title>%1</title>"
+                          "<style>body{font-family:sans-serif;margin:2em;line-height:1.4}"
+                          "code{word-break:break-all}</style></head><body>\n")
+        .arg(title.toHtmlEscaped());
+}
+
 // Where the first zero byte is in the first part of a file, or -1.
 qsizetype firstZeroByte(const QString& path) {
     QFile file(path);
@@ -199,20 +208,6 @@ qsizetype firstZeroByte(const QString& path) {
 }
 
 } // namespace
-
-bool DocumentSchemeHandler::isBinaryText(const QUrl& url) {
-    if (!url.isLocalFile() || !specialFileType(url).isEmpty() || isHandledFile(url))
-        return false;
-    const QString path = url.toLocalFile();
-    return QFileInfo(path).isFile() && namedAsPlainText(path) && firstZeroByte(path) >= 0;
-}
-
-QString DocumentSchemeHandler::unshownTypeOf(const QUrl& url) {
-    const QString special = specialFileType(url);
-    if (!special.isEmpty())
-        return special;
-    return isBinaryText(url) ? QStringLiteral("application/octet-stream") : QString();
-}
 
 QString DocumentSchemeHandler::specialFileDescription(const QString& path) {
     const QString type = specialFileType(QUrl::fromLocalFile(path));
@@ -228,28 +223,33 @@ QUrl DocumentSchemeHandler::unshownUrlFor(const QUrl& url, const QString& mimeTy
     return urlFor(Kind::Unshown, url, mimeType);
 }
 
+bool DocumentSchemeHandler::tooLargeToShow(const QFileInfo& file, const Handled* h) {
+    if (!file.isFile() || file.size() <= kLargestShownText)
+        return false;
+    return h ? h->kind == Kind::Source || h->kind == Kind::Markdown
+             : namedAsPlainText(file.filePath());
+}
+
 bool DocumentSchemeHandler::isTooLargeToShow(const QUrl& url) {
-    if (!url.isLocalFile() || !specialFileType(url).isEmpty())
-        return false;
-    const QString path = url.toLocalFile();
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() <= kLargestShownText)
-        return false;
-    const Handled* h = handledAs(url);
-    return h ? h->kind == Kind::Source || h->kind == Kind::Markdown : namedAsPlainText(path);
+    return url.isLocalFile() && specialFileType(url).isEmpty() &&
+           tooLargeToShow(QFileInfo(url.toLocalFile()), handledAs(url));
 }
 
 QUrl DocumentSchemeHandler::pageFor(const QUrl& fileUrl) {
     if (!fileUrl.isLocalFile())
         return {};
-    const QString special = unshownTypeOf(fileUrl);
+    // Nothing is opened before the file is known to be no pipe or device.
+    const QString special = specialFileType(fileUrl);
     if (!special.isEmpty())
         return unshownUrlFor(fileUrl, special);
-    if (isTooLargeToShow(fileUrl))
+    const QString path = fileUrl.toLocalFile();
+    const QFileInfo file(path);
+    const Handled* h = handledAs(fileUrl);
+    if (!h && file.isFile() && namedAsPlainText(path) && firstZeroByte(path) >= 0)
+        return unshownUrlFor(fileUrl, QStringLiteral("application/octet-stream"));
+    if (tooLargeToShow(file, h))
         return urlFor(Kind::TooLarge, fileUrl, {});
-    if (isHandledFile(fileUrl))
-        return handledUrlFor(fileUrl);
-    return {};
+    return h ? urlFor(h->kind, fileUrl, QLatin1String(h->viewer)) : QUrl();
 }
 
 const DocumentSchemeHandler::Entry* DocumentSchemeHandler::entryFor(const QUrl& url) const {
@@ -319,12 +319,7 @@ QString DocumentSchemeHandler::unshownPageHtml(const QUrl& url, const QString& m
                                  : QStringLiteral("file of an unknown type");
     const QString typeCode = !mimeType.isEmpty() ? mimeType : type.name();
 
-    QString html;
-    html += QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
-                           "<title>Cannot show %1</title>"
-                           "<style>body{font-family:sans-serif;margin:2em;line-height:1.4}"
-                           "code{word-break:break-all}</style></head><body>\n")
-                .arg(name.toHtmlEscaped());
+    QString html = messagePageStart(QStringLiteral("Cannot show %1").arg(name));
     html += QStringLiteral("<h1>This document cannot be shown</h1>\n");
     html += QStringLiteral("<p>The document pane cannot show <strong>%1</strong> "
                            "(<code>%2</code>).</p>\n")
@@ -362,12 +357,7 @@ QString DocumentSchemeHandler::tooLargePageHtml(const QUrl& url, const QUrl& fir
         return QString::number(double(bytes) / (1024 * 1024), 'f',
                                bytes < 10 * 1024 * 1024 ? 1 : 0);
     };
-    QString html;
-    html += QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
-                           "<title>Too large to show: %1</title>"
-                           "<style>body{font-family:sans-serif;margin:2em;line-height:1.4}"
-                           "code{word-break:break-all}</style></head><body>\n")
-                .arg(name.toHtmlEscaped());
+    QString html = messagePageStart(QStringLiteral("Too large to show: %1").arg(name));
     html += QStringLiteral("<h1>This document is too large to show</h1>\n");
     html += QStringLiteral("<p><strong>%1</strong> (<code>%2</code>) holds %3 MB of text. The "
                            "document pane shows texts of up to %4 MB: laying out a larger one "

@@ -7,6 +7,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlSchemeHandler>
 
+class QFileInfo;
 class QWebEngineProfile;
 
 namespace vd::pane {
@@ -38,9 +39,10 @@ public:
     // The page that says `url` cannot be shown; `mimeType` is the type the engine found.
     QUrl unshownUrlFor(const QUrl& url, const QString& mimeType);
     // The page of ours the pane shows for the local file `fileUrl` in place of the file
-    // itself: a page saying why it is not shown (a pipe or a device, binary data named as
-    // text, a text too large to show), or the file's page (source text, rendered Markdown, a
-    // viewer); empty for files the engine shows itself.
+    // itself: a page saying why it is not shown (a pipe or a device; binary data named as
+    // plain text, which the engine would show as garbage; a text too large to show), or the
+    // file's page (source text, rendered Markdown, a viewer); empty for files the engine shows
+    // itself.
     QUrl pageFor(const QUrl& fileUrl);
     // The document's own URL for a page of this scheme; any other URL unchanged.
     QUrl publicUrl(const QUrl& url) const;
@@ -76,10 +78,6 @@ public:
     // anything else. Such a file is never read: reading may never end (a pipe nobody writes
     // to) or never stop (/dev/zero).
     static QString specialFileType(const QUrl& url);
-    // True for a local file whose name says it is plain text but which holds binary data (a
-    // zero byte near its start, in a file that is not UTF-16 or UTF-32). The engine would show
-    // it as garbage; the pane shows a page that says it is not text.
-    static bool isBinaryText(const QUrl& url);
     // The largest text file the pane shows (plain text, XML source, Markdown): the engine takes
     // memory many times a text's size to lay it out, and a far larger text leaves the page's
     // process out of memory. A larger file gets a page that offers its first part
@@ -87,10 +85,6 @@ public:
     static constexpr qint64 kLargestShownText = 16 * 1024 * 1024;
     static constexpr qint64 kFirstPartBytes = 4 * 1024 * 1024;
     static bool isTooLargeToShow(const QUrl& url);
-    // The type a page of ours names for a local file the pane must not show itself: a special
-    // file's (specialFileType), "application/octet-stream" for binary data named as text
-    // (isBinaryText); empty for the rest.
-    static QString unshownTypeOf(const QUrl& url);
     // The same, as words for a message: "a pipe (inode/fifo)"; empty for anything else.
     static QString specialFileDescription(const QString& path);
 
@@ -121,6 +115,8 @@ private:
         const char* viewer;
     };
     static const Handled* handledAs(const QUrl& url);
+    // Too large to show: a file over the bound that is shown as text (handled as `h`).
+    static bool tooLargeToShow(const QFileInfo& file, const Handled* h);
     struct Entry {
         Kind kind;
         QUrl url;
