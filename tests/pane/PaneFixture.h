@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVariant>
+#include <QWebEngineFindTextResult>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <gtest/gtest.h>
@@ -117,6 +118,16 @@ protected:
                                          });
         EXPECT_TRUE(vd::waitUntil([&] { return *done; }, 5000)) << script.toStdString();
         return *answer;
+    }
+
+    // How often find in the page finds `text` (it looks into every frame).
+    int matchesInPage(const QString& text) {
+        auto matches = std::make_shared<int>(-1);
+        pane_->Document()->findText(text, {}, [matches](const QWebEngineFindTextResult& r) {
+            *matches = r.numberOfMatches();
+        });
+        EXPECT_TRUE(vd::waitUntil([&] { return *matches >= 0; }, 5000)) << text.toStdString();
+        return *matches;
     }
 
     QStringList addressList() const {

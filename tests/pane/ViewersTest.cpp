@@ -291,12 +291,7 @@ TEST_F(ViewerTest, APdfZoomsAndItsTextIsFound) {
         words(copyWhole()),
         words(QStringLiteral("Page 1 text. Page 2 text. Page 3 text. A unique needle here.")));
 
-    auto found = std::make_shared<int>(-1);
-    pane_->Document()->findText(
-        QStringLiteral("unique needle"), {},
-        [found](const QWebEngineFindTextResult& r) { *found = r.numberOfMatches(); });
-    ASSERT_TRUE(vd::waitUntil([&] { return *found >= 0; }, 5000));
-    EXPECT_EQ(*found, 1);
+    EXPECT_EQ(matchesInPage(QStringLiteral("unique needle")), 1);
 }
 
 // A large selection in a viewer (most of a long Word document) is copied whole, like a small one,

@@ -728,17 +728,10 @@ TEST_F(PaneTest, LocalDocumentsSeeOnlyTheirOwnFolderAndPages) {
     ASSERT_TRUE(waitNewDocument(fileUrl(path)));
 
     // Find in the page looks into every frame.
-    auto found = [&](const QString& text) {
-        auto matches = std::make_shared<int>(-1);
-        pane_->Document()->findText(text, {}, [matches](const QWebEngineFindTextResult& r) {
-            *matches = r.numberOfMatches();
-        });
-        EXPECT_TRUE(vd::waitUntil([&] { return *matches >= 0; }, 5000));
-        return *matches;
-    };
-    EXPECT_EQ(found(QStringLiteral("OWNFRAME")), 1) << "the positive control: its own frame";
+    EXPECT_EQ(matchesInPage(QStringLiteral("OWNFRAME")), 1)
+        << "the positive control: its own frame";
     for (const char* text : {"LINKSECRET", "FOLDERSECRET", "FEEDSECRET", "NOTESECRET"})
-        EXPECT_EQ(found(QLatin1String(text)), 0) << text;
+        EXPECT_EQ(matchesInPage(QLatin1String(text)), 0) << text;
 }
 
 TEST(LocalFilePolicy, KeepsLocalDocumentsToTheirFolderAndOffTheNetwork) {
@@ -1531,14 +1524,6 @@ TEST_F(PaneTest, LocalXmlDocumentsAreNotTransformedByStyleSheetPrograms) {
                       "href='t.xsl'?><html xmlns='http://www.w3.org/1999/xhtml'><body><p>OWNTEXT"
                       "</p></body></html>"},
     };
-    auto found = [&](const QString& text) {
-        auto matches = std::make_shared<int>(-1);
-        pane_->Document()->findText(text, {}, [matches](const QWebEngineFindTextResult& r) {
-            *matches = r.numberOfMatches();
-        });
-        EXPECT_TRUE(vd::waitUntil([&] { return *matches >= 0; }, 5000));
-        return *matches;
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = writeFile(QLatin1String(c.name), c.body);
@@ -1547,12 +1532,13 @@ TEST_F(PaneTest, LocalXmlDocumentsAreNotTransformedByStyleSheetPrograms) {
         ASSERT_TRUE(waitNewDocument(fileUrl(path)));
         EXPECT_EQ(pane_->LocationURL(), fileUrl(path));
         // Its own words show at once as its source; transformed, they would be gone.
-        EXPECT_TRUE(vd::waitUntil([&] { return found(QStringLiteral("OWNTEXT")) >= 1; }, 5000));
-        EXPECT_EQ(found(QStringLiteral("TRANSFORMED")), 0);
-        EXPECT_EQ(found(QStringLiteral("PRIVATEDATA")), 0);
+        EXPECT_TRUE(
+            vd::waitUntil([&] { return matchesInPage(QStringLiteral("OWNTEXT")) >= 1; }, 5000));
+        EXPECT_EQ(matchesInPage(QStringLiteral("TRANSFORMED")), 0);
+        EXPECT_EQ(matchesInPage(QStringLiteral("PRIVATEDATA")), 0);
         // Shown as its source text: the instruction and the document's own words.
-        EXPECT_GE(found(QStringLiteral("xml-stylesheet")), 1);
-        EXPECT_GE(found(QStringLiteral("OWNTEXT")), 1);
+        EXPECT_GE(matchesInPage(QStringLiteral("xml-stylesheet")), 1);
+        EXPECT_GE(matchesInPage(QStringLiteral("OWNTEXT")), 1);
     }
 
     // In a frame of a local page: not shown at all. The control: an XHTML file with a CSS
@@ -1568,13 +1554,14 @@ TEST_F(PaneTest, LocalXmlDocumentsAreNotTransformedByStyleSheetPrograms) {
                   "</iframe><object data='picture.svg'></object></body></html>");
     pane_->Navigate(framer);
     ASSERT_TRUE(waitNewDocument(fileUrl(framer)));
-    EXPECT_EQ(found(QStringLiteral("PLAINXHTML")), 1);
-    EXPECT_EQ(found(QStringLiteral("TRANSFORMED")), 0);
-    EXPECT_EQ(found(QStringLiteral("OWNTEXT")), 0);
+    EXPECT_EQ(matchesInPage(QStringLiteral("PLAINXHTML")), 1);
+    EXPECT_EQ(matchesInPage(QStringLiteral("TRANSFORMED")), 0);
+    EXPECT_EQ(matchesInPage(QStringLiteral("OWNTEXT")), 0);
     pane_->Navigate(plain);
     ASSERT_TRUE(waitNewDocument(fileUrl(plain)));
-    EXPECT_EQ(found(QStringLiteral("PLAINXHTML")), 1);
-    EXPECT_EQ(found(QStringLiteral("xml-stylesheet")), 0) << "shown as a page, not as its source";
+    EXPECT_EQ(matchesInPage(QStringLiteral("PLAINXHTML")), 1);
+    EXPECT_EQ(matchesInPage(QStringLiteral("xml-stylesheet")), 0)
+        << "shown as a page, not as its source";
 }
 
 TEST_F(PaneTest, TheAddressBoxFollowsAPageThatGoesBackByItself) {
