@@ -7,6 +7,7 @@
 //   usage (under a virtual display and scripts/with-audio): bench_bigdoc [runs]
 
 #include "BenchStats.h"
+#include "BenchWindow.h"
 #include "TestDocuments.h"
 
 #include "app/Form1.h"
@@ -192,14 +193,9 @@ int main(int argc, char** argv) {
     }
 
     BenchForm form;
-    if (!form.load())
+    if (!showLoaded(form))
         return 1;
-    form.showMaximized();
-    form.activateWindow();
-    QApplication::setActiveWindow(&form);
-    vd::waitUntil([&] { return form.WB()->activated(); }, 30000);
     // The floor: the program and the engine's processes with no document but the home page.
-    vd::waitUntil([] { return false; }, 2000);
     const Pss idle = pssOfTree();
     std::printf("PSS with no document open: %.0f MB (this process %.0f, the engine's %.0f)\n\n",
                 idle.total(), idle.self, idle.engine);

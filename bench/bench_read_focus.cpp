@@ -7,6 +7,7 @@
 //   usage (under a virtual display and scripts/with-audio): bench_read_focus [runs]
 
 #include "BenchStats.h"
+#include "BenchWindow.h"
 #include "TestDocuments.h"
 
 #include "app/Form1.h"
@@ -89,13 +90,8 @@ int main(int argc, char** argv) {
 
     vd::app::Form1 form(
         [] { return std::unique_ptr<vd::speech::platform::ISpeechVoice>(new BenchVoice); });
-    if (!form.load())
+    if (!showLoaded(form))
         return 1;
-    form.showMaximized();
-    form.activateWindow();
-    QApplication::setActiveWindow(&form);
-    vd::waitUntil([&] { return form.WB()->activated(); }, 30000);
-    vd::waitUntil([] { return false; }, 2000);
     QWebEnginePage* page = form.WB()->Document();
     QLineEdit* address = form.WB()->AddressBox()->lineEdit();
 
