@@ -37,18 +37,18 @@ inline void releaseHook(QObject*& hook, int& hookCount) {
     }
 }
 
-// An application-wide event filter sees one input event several times: Qt hands it to the
-// widget under the focus or the mouse and then, while the widget ignores it, to each of that
-// widget's parents (mouse events as fresh copies). The hooks report each input once: at the
-// first widget that receives it. This remembers the last reported event so that its passage
-// through the parents is recognised and skipped.
+// An application-wide event filter sees one mouse event several times: Qt hands it to the
+// widget under the mouse and then, while the widget ignores it, to each of that widget's parents
+// as fresh copies. The mouse hook reports each input once: at the first widget that receives
+// it. This remembers the last reported event so that its passage through the parents is
+// recognised and skipped. (The keyboard hook keeps its own record: a key also comes back from
+// the browser engine, and as a shortcut override before it is delivered.)
 class InputDelivery {
 public:
     struct Signature {
-        const QEvent* event = nullptr;
         QEvent::Type type = QEvent::None;
         quint64 timestamp = 0;
-        int keyOrButton = 0;
+        int button = 0;
         QPointF globalPos;
         bool operator==(const Signature&) const = default;
     };
@@ -57,14 +57,7 @@ public:
     bool isPropagation(QWidget* receiver, Signature sig) const {
         if (!last_ || !receiver)
             return false;
-        const bool same = sig.type == lastSig_.type && sig.timestamp == lastSig_.timestamp &&
-                          sig.keyOrButton == lastSig_.keyOrButton &&
-                          sig.globalPos == lastSig_.globalPos;
-        const bool sameObject = sig.event == lastSig_.event;
-        // Key events travel as one object; mouse events are copied for each parent.
-        if (!same || (!sameObject && isKeyEvent(sig.type)))
-            return false;
-        return receiver != last_ && receiver->isAncestorOf(last_);
+        return sig == lastSig_ && receiver != last_ && receiver->isAncestorOf(last_);
     }
 
     void remember(QWidget* receiver, Signature sig) {
@@ -73,10 +66,6 @@ public:
     }
 
 private:
-    static bool isKeyEvent(QEvent::Type t) {
-        return t == QEvent::KeyPress || t == QEvent::KeyRelease;
-    }
-
     QPointer<QWidget> last_;
     Signature lastSig_;
 };

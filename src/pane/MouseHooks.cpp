@@ -66,7 +66,7 @@ public:
         auto* me = static_cast<QMouseEvent*>(event);
         if (kind != MouseHooks::MessageKind::Move && !isThreeButtons(me->button()))
             return false;
-        const detail::InputDelivery::Signature sig{event, event->type(), me->timestamp(),
+        const detail::InputDelivery::Signature sig{event->type(), me->timestamp(),
                                                    int(me->button()), me->globalPosition()};
         if (delivery_.isPropagation(widget, sig))
             return false;
