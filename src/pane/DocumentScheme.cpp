@@ -353,9 +353,11 @@ QString DocumentSchemeHandler::unshownPageHtml(const QUrl& url, const QString& m
 QString DocumentSchemeHandler::tooLargePageHtml(const QUrl& url, const QUrl& firstPart) {
     const QString path = url.toLocalFile();
     const QString name = QFileInfo(path).fileName();
+    // Whole megabytes as they are, others to a tenth: a file just over the bound must not read
+    // as the bound itself.
     const auto megabytes = [](qint64 bytes) {
-        return QString::number(double(bytes) / (1024 * 1024), 'f',
-                               bytes < 10 * 1024 * 1024 ? 1 : 0);
+        constexpr qint64 mb = 1024 * 1024;
+        return QString::number(double(bytes) / mb, 'f', bytes % mb == 0 ? 0 : 1);
     };
     QString html = messagePageStart(QStringLiteral("Too large to show: %1").arg(name));
     html += QStringLiteral("<h1>This document is too large to show</h1>\n");

@@ -526,6 +526,9 @@ TEST_F(PaneTest, ATextTooLargeToShowOffersItsFirstPart) {
         ASSERT_TRUE(copyPaneText(*pane_, PaneCopy::WholeDocument));
         const QString page = QApplication::clipboard()->text();
         EXPECT_TRUE(page.contains(QStringLiteral("too large to show"))) << page.toStdString();
+        // Its size, which must not read as the bound itself.
+        EXPECT_TRUE(page.contains(QStringLiteral("holds 16.1 MB of text"))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("texts of up to 16 MB"))) << page.toStdString();
         EXPECT_TRUE(page.contains(QLatin1String(name)));
         EXPECT_TRUE(page.contains(QStringLiteral("varedida-say")));
 
