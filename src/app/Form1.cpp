@@ -1,9 +1,7 @@
 #include "app/Form1.h"
 
 #include "app/AppLog.h"
-
 #include "app/KeyboardAccess.h"
-
 #include "app/MainTextBox.h"
 #include "app/MonitorWindow.h"
 #include "app/OpenCommand.h"
@@ -24,11 +22,7 @@
 #include "pane/SpokenWordHighlight.h"
 #include "pane/WebBrowserEx.h"
 #include "skin/PictureButton.h"
-#include "skin/SkinArt.h"
 #include "skin/SliderDesign.h"
-#include "skin/SliderModel.h"
-#include "skin/Splitter.h"
-#include "skin/TwipsGeometry.h"
 #include "skin/tavSlider.h"
 #include "speech/Form2.h"
 #include "speech/platform/SpVoice.h"
@@ -41,10 +35,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QPainter>
 #include <QScreen>
-#include <QTimer>
 #include <QUrl>
 
 namespace vd::app {
@@ -58,7 +49,8 @@ constexpr int kDesignHeightTwips = 9000;
 } // namespace
 
 Form1::Form1(VoiceFactory createVoice, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), createVoice_(std::move(createVoice)) {
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), createVoice_(std::move(createVoice)),
+      skin_(this) {
     qCDebug(lcApp) << "creating the main window";
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Varedida " VAREDIDA_VERSION));
@@ -70,12 +62,6 @@ Form1::Form1(VoiceFactory createVoice, QWidget* parent)
         move(screen->availableGeometry().center() -
              QPoint(design.width() / 2, design.height() / 2));
     reading_ = std::make_unique<speech::ReadingSources>(this);
-    // The background for the size the window takes when shown maximised, drawn on another
-    // thread while the window loads, so that the first paint does not wait for it.
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        background_ = std::async(std::launch::async, skin::skinBackgroundImage,
-                                 screen->availableGeometry().size(), devicePixelRatioF(),
-                                 palette().color(QPalette::Button));
     createControls();
 }
 
@@ -94,66 +80,22 @@ void Form1::createControls() {
     mainTxtBox_->hide();
     mainTxtBox_->setText(speech::kGreeting + QStringLiteral("\r\n"));
 
-    struct ButtonDesign {
-        skin::PictureButton** slot;
-        const char* name;
-        const char* tip;
-        int left, top; // twips
-        const char* hoverHolder;
-        const char* normalHolder;
-    };
-    // In the order the surface handler puts lit buttons back.
-    const ButtonDesign designs[] = {
-        {&openbtn_, "openbtn", "open a text file", 840, 720, "openbtn1", "openbtn2"},
-        {&btn1_, "btn1", "exit", 10560, 720, "btn12", "btn11"},
-        {&btn2_, "btn2", "play the whole material", 5760, 960, "btn22", "btn21"},
-        {&btn3_, "btn3", "play the selection", 4080, 840, "btn32", "btn31"},
-        {&resetbtn_, "resetbtn", "reset", 7560, 840, "resetbtn2", "resetbtn1"},
-        {&option1_, "option1", "options", 2520, 720, "option12", "option11"},
-        {&yo_, "yo", "help", 9120, 720, "yo2", "yo1"},
-        {&min_, "min", "minimize the window", 11280, 1080, "min2", "min1"},
-        {&man_, "man", "the man's voice", 0, 8040, "man2", "man1"},
-        {&woman_, "woman", "the woman's voice", 11520, 8040, "woman2", "woman1"},
-        {&pausebtn_, "pausebtn", "pause", 5640, 8040, "pausebtn2", "pausebtn1"},
-        {&stopbtn_, "stopbtn", "stop", 6720, 8040, "stopbtn2", "stopbtn1"},
-        {&speakbtn_, "speakbtn", "play", 4560, 8040, "speakbtn2", "speakbtn1"},
-        {&yin_, "yin", "hide/show the monitor", 120, 1200, "yin2", "yin1"},
-    };
-    // The pictures are drawn for the screen's pixel density.
-    const qreal ratio = devicePixelRatioF();
-    const auto holder = [this](const char* name, const QPixmap& picture) {
-        auto* h = new QLabel(this);
-        h->setObjectName(QString::fromLatin1(name));
-        h->setPixmap(picture);
-        h->hide();
-        return h;
-    };
-    for (const ButtonDesign& s : designs) {
-        auto* b = new skin::PictureButton(QString::fromLatin1(s.name), this);
-        const QString name = QString::fromLatin1(s.name);
-        QLabel* normal = holder(s.normalHolder, skin::skinButtonPicture(name, false, ratio));
-        QLabel* hover = holder(s.hoverHolder, skin::skinButtonPicture(name, true, ratio));
-        b->setPicture(normal->pixmap());
-        b->setToolTip(QString::fromLatin1(s.tip));
-        b->moveTwips(s.left, s.top);
-        hover_.add(b, hover, normal);
-        connect(b, &skin::PictureButton::mouseMoved, this, [this, b] { hover_.buttonMoved(b); });
-        *s.slot = b;
-    }
-    connect(speakbtn_, &skin::PictureButton::clicked, this, &Form1::speakbtn_Click);
-    connect(pausebtn_, &skin::PictureButton::clicked, this, &Form1::pausebtn_Click);
-    connect(stopbtn_, &skin::PictureButton::clicked, this, &Form1::stopbtn_Click);
-    connect(resetbtn_, &skin::PictureButton::clicked, this, &Form1::resetbtn_Click);
-    connect(option1_, &skin::PictureButton::clicked, this, &Form1::option1_Click);
-    connect(openbtn_, &skin::PictureButton::clicked, this, &Form1::openbtn_Click);
-    connect(btn2_, &skin::PictureButton::clicked, this, &Form1::btn2_Click);
-    connect(btn3_, &skin::PictureButton::clicked, this, &Form1::btn3_Click);
-    connect(yo_, &skin::PictureButton::clicked, this, &Form1::yo_Click);
-    connect(btn1_, &skin::PictureButton::clicked, this, &Form1::btn1_Click);
-    connect(min_, &skin::PictureButton::clicked, this, &Form1::min_Click);
-    connect(yin_, &skin::PictureButton::clicked, this, &Form1::yin_Click);
-    connect(man_, &skin::PictureButton::clicked, this, &Form1::man_Click);
-    connect(woman_, &skin::PictureButton::clicked, this, &Form1::woman_Click);
+    buttons_ = skin_.createButtons();
+    const MainButtons& b = buttons_;
+    connect(b.play, &skin::PictureButton::clicked, this, &Form1::speakbtn_Click);
+    connect(b.pause, &skin::PictureButton::clicked, this, &Form1::pausebtn_Click);
+    connect(b.stop, &skin::PictureButton::clicked, this, &Form1::stopbtn_Click);
+    connect(b.reset, &skin::PictureButton::clicked, this, &Form1::resetbtn_Click);
+    connect(b.options, &skin::PictureButton::clicked, this, &Form1::option1_Click);
+    connect(b.open, &skin::PictureButton::clicked, this, &Form1::openbtn_Click);
+    connect(b.playWhole, &skin::PictureButton::clicked, this, &Form1::btn2_Click);
+    connect(b.playSelection, &skin::PictureButton::clicked, this, &Form1::btn3_Click);
+    connect(b.help, &skin::PictureButton::clicked, this, &Form1::yo_Click);
+    connect(b.exit, &skin::PictureButton::clicked, this, &Form1::btn1_Click);
+    connect(b.minimise, &skin::PictureButton::clicked, this, &Form1::min_Click);
+    connect(b.monitor, &skin::PictureButton::clicked, this, &Form1::yin_Click);
+    connect(b.man, &skin::PictureButton::clicked, this, &Form1::man_Click);
+    connect(b.woman, &skin::PictureButton::clicked, this, &Form1::woman_Click);
 
     // The voice list mirrors the installed voices; only the program changes its selection.
     voiceCB_ = new QComboBox(this);
@@ -185,9 +127,7 @@ void Form1::createControls() {
     browser::shell::setOpenInPaneHandler(openInPane);
 
     rateSldr_ = skin::createRateSlider(this).release();
-    rateSldr_->setToolTip(QStringLiteral("modify the voice rate"));
     volumeSldr_ = skin::createVolumeSlider(this).release();
-    volumeSldr_->setToolTip(QStringLiteral("modify the voice volume"));
     connect(rateSldr_, &skin::tavSlider::ValueChanged, this, [this] {
         if (voiceSettings_)
             voiceSettings_->rateChanged();
@@ -198,24 +138,11 @@ void Form1::createControls() {
     });
 
     // The splitter bars between the tree and the list and between the list and the pane.
-    splitbar1_ = new skin::splitbar(this);
-    splitbar1_->setObjectName(QStringLiteral("splitbar1"));
-    skin::setTwipsGeometry(splitbar1_, QRectF(2160, 3120, 135, 3135));
-    splitbar2_ = new skin::splitbar(this);
-    splitbar2_->setObjectName(QStringLiteral("splitbar2"));
-    skin::setTwipsGeometry(splitbar2_, QRectF(7320, 3720, 135, 3015));
-
-    // The controls that keep their spots on the background, in the order they are placed.
-    layout_.setSliders(rateSldr_, volumeSldr_);
-    for (skin::PictureButton* b : {openbtn_, pausebtn_, resetbtn_, stopbtn_, yin_, speakbtn_, min_,
-                                   btn1_, btn2_, btn3_, option1_, yo_, man_, woman_})
-        layout_.addButton(b);
+    skin_.createBars();
+    skin_.keepOnSpots(b, rateSldr_, volumeSldr_);
     // Moves over the bare window put lit buttons back.
     setMouseTracking(true);
-    installKeyboardAccess(this,
-                          {yin_, openbtn_, option1_, btn3_, btn2_, resetbtn_, yo_, btn1_, min_,
-                           man_, speakbtn_, pausebtn_, stopbtn_, woman_, rateSldr_, volumeSldr_,
-                           treeView1_, listView1_, wb_},
+    installKeyboardAccess(this, {b, rateSldr_, volumeSldr_, treeView1_, listView1_, wb_},
                           [this] { saveSpeech(); });
     // A right click in the document: a small menu of reading commands (and the link's).
     new ReadingMenu(wb_, this,
@@ -351,19 +278,8 @@ bool Form1::load() {
     start_ = new SplashWindow();
     start_->setAttribute(Qt::WA_DeleteOnClose);
     start_->show();
-    // The resize registry, bound to this window, gives the browser, the pane and the bars
-    // their shares of the window.
-    resize_.setrequiedform(this);
-    resize_.Register(treeView1_, 1, 18, 17, 70);
-    resize_.Register(listView1_, 19, 18, 18, 70);
-    resize_.Register(wb_, 38, 18, 61, 70);
-    resize_.Register(splitbar1_, 18, 18, 0, 70);
-    resize_.Register(splitbar2_, 37, 18, 0, 70);
-    // Each splitter bar moves the controls on its two sides.
-    splitbar1_->of_regrister(treeView1_, QStringLiteral("Left"));
-    splitbar1_->of_regrister(listView1_, QStringLiteral("Right"));
-    splitbar2_->of_regrister(listView1_, QStringLiteral("left"));
-    splitbar2_->of_regrister(wb_, QStringLiteral("Right"));
+    // The browser, the pane and the bars take their shares of the window.
+    skin_.registerBand(treeView1_, listView1_, wb_);
     // The hourglass shows while the file browser fills.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     // The icon cache is ready before the browser asks it for icons.
@@ -397,7 +313,7 @@ bool Form1::load() {
         // is refused and ends the start-up.
         voiceSettings_->takeVoiceValues();
         // The controls' places as fractions of the window's design size.
-        layout_.capture(this);
+        skin_.captureSpots();
         qCDebug(lcApp) << "load: the voice list and the sliders are filled";
         // The options dialog, hidden: its initialisation sets the flags, the output and
         // the format.
@@ -568,15 +484,7 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 void Form1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // The background, stretched over the whole window, goes into the retained image at the
-    // next paint: a window resized before it is shown (to its design size, then to the screen)
-    // draws it once, at the size it shows.
-    retained_ = QPixmap();
-    update();
-    // The registry places the browser, the bars and the pane.
-    resize_.resize();
-    // The sliders and the buttons go back on their spots.
-    layout_.apply(this);
+    skin_.resized();
 }
 
 void Form1::showEvent(QShowEvent* event) {
@@ -594,29 +502,12 @@ void Form1::showEvent(QShowEvent* event) {
 }
 
 void Form1::mouseMoveEvent(QMouseEvent* event) {
-    hover_.surfaceMoved();
+    skin_.surfaceMoved();
     QWidget::mouseMoveEvent(event);
 }
 
 void Form1::paintEvent(QPaintEvent*) {
-    const qreal ratio = devicePixelRatioF();
-    if (retained_.isNull() || retained_.devicePixelRatio() != ratio) {
-        QImage image;
-        if (background_.valid()) {
-            image = background_.get(); // drawn during the load; used if the size came true
-            if (image.size() != size() * ratio || image.devicePixelRatio() != ratio)
-                image = QImage();
-        }
-        if (image.isNull())
-            image = skin::skinBackgroundImage(size(), ratio, palette().color(QPalette::Button));
-        retained_ = QPixmap::fromImage(std::move(image));
-    }
-    QPainter p(this);
-    p.drawPixmap(0, 0, retained_);
-    if (!painted_) {
-        painted_ = true;
-        qCDebug(lcApp) << "the main window is painted";
-    }
+    skin_.paint();
 }
 
 void Form1::speakbtn_Click() {
@@ -665,12 +556,12 @@ void Form1::setMainTextSelection(int start, int length) {
 }
 
 void Form1::setSpeakEnabled(bool enabled) {
-    speakbtn_->setEnabled(enabled);
+    buttons_.play->setEnabled(enabled);
 }
 
 void Form1::setPauseStopEnabled(bool enabled) {
-    pausebtn_->setEnabled(enabled);
-    stopbtn_->setEnabled(enabled);
+    buttons_.pause->setEnabled(enabled);
+    buttons_.stop->setEnabled(enabled);
 }
 
 void Form1::setMonitorActive(bool active) {

@@ -1,21 +1,18 @@
 #pragma once
 
+// The main window: the switchboard between its controls, the commands, the speech and the pane.
+
+#include "app/MainSkin.h"
 #include "app/SaveSpeechCommand.h"
-#include "skin/HoverPictures.h"
-#include "skin/ProportionalLayout.h"
-#include "skin/ResizeRegistry.h"
 #include "speech/PlaybackController.h"
 #include "speech/ReadingSources.h"
 #include "speech/SaveSpeechDialog.h"
 #include "speech/VoiceSettings.h"
 #include "speech/platform/SpeechApi.h"
 
-#include <QImage>
-#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
-#include <future>
 #include <memory>
 
 class QComboBox;
@@ -130,10 +127,10 @@ public:
     QComboBox* VoiceCB() const { return voiceCB_; }
     skin::tavSlider* RateSldr() const { return rateSldr_; }
     skin::tavSlider* VolumeSldr() const { return volumeSldr_; }
-    skin::splitbar* splitbar1() const { return splitbar1_; }
-    skin::splitbar* splitbar2() const { return splitbar2_; }
+    skin::splitbar* splitbar1() const { return skin_.bar1(); }
+    skin::splitbar* splitbar2() const { return skin_.bar2(); }
     // The controls' places as fractions of the design window, captured at load (all 0 before).
-    const QList<float>& LayoutRatios() const { return layout_.ratios(); }
+    const QList<float>& LayoutRatios() const { return skin_.spotRatios(); }
     // Selects a voice-list entry as the program does; runs the list's selection handler.
     void selectVoiceEntry(int index) { voiceSettings_->selectVoiceEntry(index); }
     void man_Click();
@@ -204,20 +201,7 @@ private:
     std::unique_ptr<speech::VoiceSettings> voiceSettings_;
     std::unique_ptr<speech::ReadingSources> reading_;
     MainTextBox* mainTxtBox_ = nullptr;
-    skin::PictureButton* speakbtn_ = nullptr;
-    skin::PictureButton* pausebtn_ = nullptr;
-    skin::PictureButton* stopbtn_ = nullptr;
-    skin::PictureButton* resetbtn_ = nullptr;
-    skin::PictureButton* man_ = nullptr;
-    skin::PictureButton* woman_ = nullptr;
-    skin::PictureButton* openbtn_ = nullptr;
-    skin::PictureButton* option1_ = nullptr;
-    skin::PictureButton* btn3_ = nullptr;
-    skin::PictureButton* btn2_ = nullptr;
-    skin::PictureButton* yo_ = nullptr;
-    skin::PictureButton* btn1_ = nullptr;
-    skin::PictureButton* min_ = nullptr;
-    skin::PictureButton* yin_ = nullptr;
+    MainButtons buttons_{};
     QComboBox* voiceCB_ = nullptr;
     skin::tavSlider* rateSldr_ = nullptr;
     skin::tavSlider* volumeSldr_ = nullptr;
@@ -233,15 +217,8 @@ private:
     QPointer<MonitorWindow> form3_;
     QPointer<speech::Form2> form2_;
     short monitorShown_ = 0;
-    skin::splitbar* splitbar1_ = nullptr;
-    skin::splitbar* splitbar2_ = nullptr;
-    skin::ResizeRegistry resize_;
-    skin::ProportionalLayout layout_;
-    skin::HoverPictures hover_;
-    QPixmap retained_;
-    std::future<QImage> background_; // the first background, drawn while the window loads
+    MainSkin skin_;
     bool loaded_ = false;
-    bool painted_ = false; // the first paint is logged: the moment the window is on screen
     bool unloaded_ = false;
 };
 

@@ -4,20 +4,15 @@
 // every command, on keys that typing in a text field or a page's form does not use; each
 // control's accessible description names its keys.
 
+#include "app/MainSkin.h"
+
 #include <functional>
 
 class QWidget;
 
-namespace vd::skin {
-class PictureButton;
-class tavSlider;
-} // namespace vd::skin
-
 namespace vd::app {
 
-struct MainControls {
-    skin::PictureButton *monitor, *open, *options, *playSelection, *playWhole, *reset, *help, *exit,
-        *minimise, *man, *play, *pause, *stop, *woman;
+struct MainControls : MainButtons {
     skin::tavSlider *rate, *volume;
     QWidget *tree, *list, *pane;
 };

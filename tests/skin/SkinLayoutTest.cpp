@@ -3,6 +3,7 @@
 // pictures of picture buttons. Needs a display (xvfb-run -a).
 
 #include "skin/HoverPictures.h"
+#include "skin/MainBand.h"
 #include "skin/PictureButton.h"
 #include "skin/ProportionalLayout.h"
 #include "skin/ResizeRegistry.h"
@@ -61,7 +62,7 @@ void moveTo(QWidget* widget, QPoint at) {
 }
 
 // The main window's band: the tree, the list, the pane and the two bars between them,
-// registered as the program registers them.
+// registered by the program's own registration.
 class Band : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -70,18 +71,8 @@ protected:
             *w = new QWidget(&window);
         bar1 = new splitbar(&window);
         bar2 = new splitbar(&window);
-        setTwipsGeometry(bar1, QRectF(2160, 3120, 135, 3135));
-        setTwipsGeometry(bar2, QRectF(7320, 3720, 135, 3015));
         registry.setrequiedform(&window);
-        registry.Register(tree, 1, 18, 17, 70);
-        registry.Register(list, 19, 18, 18, 70);
-        registry.Register(pane, 38, 18, 61, 70);
-        registry.Register(bar1, 18, 18, 0, 70);
-        registry.Register(bar2, 37, 18, 0, 70);
-        bar1->of_regrister(tree, QStringLiteral("Left"));
-        bar1->of_regrister(list, QStringLiteral("Right"));
-        bar2->of_regrister(list, QStringLiteral("left"));
-        bar2->of_regrister(pane, QStringLiteral("Right"));
+        registerMainBand(registry, {tree, list, pane, bar1, bar2});
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         registry.resize();
