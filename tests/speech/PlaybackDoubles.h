@@ -11,10 +11,12 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -64,9 +66,30 @@ inline void PrintTo(const FakePlaybackView::Selection& s, std::ostream* os) {
     *os << "selection " << s.start << '+' << s.length;
 }
 
+// A voice or an audio output of a scripted voice: a description and nothing behind it.
+class ScriptedToken : public vd::speech::platform::ObjectToken {
+public:
+    explicit ScriptedToken(QString description) : description_(std::move(description)) {}
+    QString Id() const override { return QStringLiteral("scripted/") + description_; }
+    QString GetDescription(int = 0) const override { return description_; }
+    QString GetAttribute(const QString&) const override { return {}; }
+
+private:
+    QString description_;
+};
+
+inline std::vector<vd::speech::platform::ObjectTokenPtr>
+scriptedTokens(const std::vector<const char*>& descriptions) {
+    std::vector<vd::speech::platform::ObjectTokenPtr> tokens;
+    for (const char* d : descriptions)
+        tokens.push_back(std::make_shared<ScriptedToken>(QString::fromUtf8(d)));
+    return tokens;
+}
+
 // A voice with no engine behind it. Calls are written down as "Speak(flags)", "Pause" and
-// "Resume"; a call named in `failures` throws instead of doing anything. The test raises the
-// stream and word events itself (emit voice.Word(...)).
+// "Resume"; a call named in `failures` throws instead of doing anything (the settings' calls
+// "SetVoice", "SetRate", "SetVolume" can be told to fail too, and are not written down). The
+// test raises the stream and word events itself (emit voice.Word(...)).
 class ScriptedVoice : public vd::speech::platform::ISpeechVoice {
 public:
     QStringList calls;
@@ -76,7 +99,10 @@ public:
     // Runs inside Speak, after the call is recorded: a synchronous voice raises its stream's
     // events there.
     std::function<void(const QString& text, int flags)> duringSpeak;
-    // Call name ("Speak", "Pause", "Resume") -> what it throws.
+    // The installed voices and audio outputs.
+    std::vector<vd::speech::platform::ObjectTokenPtr> voices;
+    std::vector<vd::speech::platform::ObjectTokenPtr> outputs;
+    // Call name ("Speak", "Pause", "Resume", ...) -> what it throws.
     std::map<QString, std::function<void()>> failures;
 
     void refuse(const QString& call, vd::speech::platform::SpeechError error) {
@@ -103,11 +129,20 @@ public:
 
     // Settings the playback state never touches: plain values.
     int Rate() const override { return rate_; }
-    void SetRate(int rate) override { rate_ = rate; }
+    void SetRate(int rate) override {
+        failIfTold(QStringLiteral("SetRate"));
+        rate_ = rate;
+    }
     int Volume() const override { return volume_; }
-    void SetVolume(int volume) override { volume_ = volume; }
+    void SetVolume(int volume) override {
+        failIfTold(QStringLiteral("SetVolume"));
+        volume_ = volume;
+    }
     vd::speech::platform::ObjectTokenPtr Voice() const override { return voice_; }
-    void SetVoice(const vd::speech::platform::ObjectTokenPtr& token) override { voice_ = token; }
+    void SetVoice(const vd::speech::platform::ObjectTokenPtr& token) override {
+        failIfTold(QStringLiteral("SetVoice"));
+        voice_ = token;
+    }
     vd::speech::platform::ObjectTokenPtr AudioOutput() const override { return output_; }
     void SetAudioOutput(const vd::speech::platform::ObjectTokenPtr& token) override {
         output_ = token;
@@ -122,11 +157,11 @@ public:
     }
     vd::speech::platform::ObjectTokens GetVoices(const QString& = {},
                                                  const QString& = {}) const override {
-        return {};
+        return vd::speech::platform::ObjectTokens(voices);
     }
     vd::speech::platform::ObjectTokens GetAudioOutputs(const QString& = {},
                                                        const QString& = {}) const override {
-        return {};
+        return vd::speech::platform::ObjectTokens(outputs);
     }
 
 private:
