@@ -79,7 +79,7 @@ QFileDialog* OpenCommand::dialog() {
 QString OpenCommand::sampleFolder() {
     try {
         speech::platform::SpObjectTokenCategory category;
-        category.SetId(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Speech"), false);
+        category.SetId(QLatin1String(speech::platform::kSpeechSettingsCategory), false);
         const QString sdkPath = category.GetDataKey(0)->GetStringValue(QStringLiteral("SDKPath"));
         // The stored path ends with a separator.
         return sdkPath + QStringLiteral("samples/common");

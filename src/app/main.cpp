@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     vd::app::returnLargeBuffersWhenFreed();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varedida"));
-    QApplication::setApplicationVersion(QStringLiteral("3.0"));
+    QApplication::setApplicationVersion(QStringLiteral(VAREDIDA_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("org.varedida.Varedida"));
     QApplication::setWindowIcon(QIcon(vd::dataDir() + QStringLiteral("icons/varedida.svg")));
     // The main window has no taskbar entry and closes through its own exit command.

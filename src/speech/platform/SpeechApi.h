@@ -182,6 +182,9 @@ public:
     virtual QString GetStringValue(const QString& valueName) const = 0;
 };
 
+// The platform's own settings (the folder of its data, "SDKPath", among them).
+inline constexpr char kSpeechSettingsCategory[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Speech";
+
 class SpObjectTokenCategory {
 public:
     // Throws SpeechError when the category does not exist and may not be created.
