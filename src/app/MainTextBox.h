@@ -1,5 +1,7 @@
 #pragma once
 
+// The hidden text box that holds the text to speak and shows the spoken word as its selection.
+
 #include <QPlainTextEdit>
 #include <vector>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The small always-on-top monitor window that shows whether speech plays and speaks text dropped on
+// it.
+
 #include <QLabel>
 #include <QPixmap>
 #include <QPoint>

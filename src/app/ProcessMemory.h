@@ -1,5 +1,7 @@
 #pragma once
 
+// How the process hands large freed buffers back to the system.
+
 namespace vd::app {
 
 // Large buffers (a document's text, its copies for the clipboard, the voice and the page) go

@@ -1,5 +1,7 @@
 #pragma once
 
+// The splash window shown while the main window loads.
+
 #include <QPixmap>
 #include <QWidget>
 

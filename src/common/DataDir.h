@@ -1,5 +1,7 @@
 #pragma once
 
+// Where the program's data files are.
+
 #include <QString>
 
 namespace vd {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The text an error box shows for a description and an error number.
+
 #include <QString>
 
 namespace vd {

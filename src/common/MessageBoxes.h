@@ -1,5 +1,7 @@
 #pragma once
 
+// The program's message boxes, and the hook that lets tests record them.
+
 #include <QString>
 #include <functional>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The keyed store of a control's design properties.
+
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>

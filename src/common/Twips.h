@@ -1,5 +1,7 @@
 #pragma once
 
+// Twips, the skin's design unit, and their conversion to pixels.
+
 namespace vd {
 
 // The skin's logical unit: 15 twips per logical pixel.

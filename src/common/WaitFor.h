@@ -1,5 +1,7 @@
 #pragma once
 
+// Waiting on the event loop for a condition, with a bound.
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>

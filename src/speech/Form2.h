@@ -1,5 +1,7 @@
 #pragma once
 
+// The speech options dialog: speak flags, audio output and audio format.
+
 #include "speech/platform/SpeechApi.h"
 
 #include <QDialog>

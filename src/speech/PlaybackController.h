@@ -1,5 +1,7 @@
 #pragma once
 
+// The playback state and the speak, pause and stop commands, with the view they drive.
+
 #include "speech/platform/SpeechApi.h"
 
 #include <QObject>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The speech platform's settings, read from INI files.
+
 #include <QString>
 #include <optional>
 #include <vector>
