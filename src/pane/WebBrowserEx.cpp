@@ -5,9 +5,7 @@
 #include "common/Twips.h"
 #include "pane/APIWin.h"
 #include "pane/DocumentScheme.h"
-#include "pane/KeyboardHooks.h"
 #include "pane/Keystroke.h"
-#include "pane/MouseHooks.h"
 #include "pane/PanePage.h"
 
 #include <QApplication>
@@ -111,6 +109,11 @@ WebBrowserEx::WebBrowserEx(QWidget* parent) : QWidget(parent) {
     findBar_->setClearButtonEnabled(true);
     findBar_->hide();
 
+    PaneInputFilter::Host& inputHost = *this; // a private base: reachable here only
+    input_ = std::make_unique<PaneInputFilter>(inputHost,
+                                               PaneInputFilter::Parts{this, WB, cboURL, cmdGo});
+    forwardInputEvents();
+
     resize(vd::twipsToPixels(kBrowserDesign[0] + kBrowserDesign[2] + 240),
            vd::twipsToPixels(kBrowserDesign[1] + kBrowserDesign[3] + 120));
 
@@ -159,10 +162,33 @@ WebBrowserEx::WebBrowserEx(QWidget* parent) : QWidget(parent) {
     layoutParts();
 }
 
+void WebBrowserEx::forwardInputEvents() {
+    // Signal to signal: handlers of the pane's events run within the filter's emit, so what
+    // they set by reference (cancel, say) is there when the filter reads it back.
+    using F = PaneInputFilter;
+    const F* in = input_.get();
+    connect(in, &F::UserControlMouseDown, this, &WebBrowserEx::UserControlMouseDown);
+    connect(in, &F::UserControlMouseUp, this, &WebBrowserEx::UserControlMouseUp);
+    connect(in, &F::UserControlMouseMove, this, &WebBrowserEx::UserControlMouseMove);
+    connect(in, &F::WebBrowserMouseDown, this, &WebBrowserEx::WebBrowserMouseDown);
+    connect(in, &F::WebBrowserMouseUp, this, &WebBrowserEx::WebBrowserMouseUp);
+    connect(in, &F::WebBrowserMouseMove, this, &WebBrowserEx::WebBrowserMouseMove);
+    connect(in, &F::WebBrowserMouseDownContextMenu, this,
+            &WebBrowserEx::WebBrowserMouseDownContextMenu);
+    connect(in, &F::WebBrowserMouseUpContextMenu, this,
+            &WebBrowserEx::WebBrowserMouseUpContextMenu);
+    connect(in, &F::WebBrowserDblClick, this, &WebBrowserEx::WebBrowserDblClick);
+    connect(in, &F::AddressBarContextMenu, this, &WebBrowserEx::AddressBarContextMenu);
+    connect(in, &F::WebBrowserKeyDown, this, &WebBrowserEx::WebBrowserKeyDown);
+    connect(in, &F::WebBrowserKeyUp, this, &WebBrowserEx::WebBrowserKeyUp);
+    connect(in, &F::GoButtonKeyUp, this, &WebBrowserEx::GoButtonKeyUp);
+    connect(in, &F::AddressBarKeyUp, this, &WebBrowserEx::AddressBarKeyUp);
+}
+
 WebBrowserEx::~WebBrowserEx() {
     // Terminate: the listener first, then the browser, its page, and last the profile.
-    KeyboardEvent.reset();
-    MouseEvent.reset();
+    input_->detachKeyboardListener();
+    input_->detachMouseListener();
     if (frmTopParent)
         frmTopParent->removeEventFilter(this);
     delete WB;
@@ -244,10 +270,10 @@ void WebBrowserEx::setKeyboardEventEnabled(bool value) {
     if (!runMode_)
         return;
     if (value) {
-        if (!KeyboardEvent)
-            attachKeyboardListener();
+        if (!input_->keyboardListener())
+            input_->attachKeyboardListener();
     } else {
-        KeyboardEvent.reset();
+        input_->detachKeyboardListener();
     }
 }
 
@@ -565,8 +591,6 @@ void WebBrowserEx::handleSearch() {
             browser->installEventFilter(this);
         }
     }
-    if (!mhWndAddressEdit)
-        mhWndAddressEdit = cboURL->lineEdit();
 }
 
 void WebBrowserEx::onDownloadRequested(QWebEngineDownloadRequest* download) {
@@ -639,9 +663,9 @@ void WebBrowserEx::onFirstActivation() {
     if (!cancel)
         GoHome();
     if (keyboardEventEnabled_)
-        attachKeyboardListener();
+        input_->attachKeyboardListener();
     if (mouseEventEnabled_)
-        attachMouseListener();
+        input_->attachMouseListener();
 }
 
 bool WebBrowserEx::event(QEvent* event) {
