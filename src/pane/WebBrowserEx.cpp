@@ -189,8 +189,8 @@ WebBrowserEx::~WebBrowserEx() {
     // Terminate: the listener first, then the browser, its page, and last the profile.
     input_->detachKeyboardListener();
     input_->detachMouseListener();
-    if (frmTopParent)
-        frmTopParent->removeEventFilter(this);
+    if (QWidget* top = watchedTopParent())
+        top->removeEventFilter(this);
     delete WB;
     WB = nullptr;
     delete page_;
@@ -231,13 +231,23 @@ void WebBrowserEx::markChanged(const QString& name) {
 // --- properties ---------------------------------------------------------------------------
 
 QWidget* WebBrowserEx::TopParent() {
-    if (mobjTopParent)
-        return mobjTopParent;
+    if (!topParent_) {
+        // Found here, it is not watched: the filter went with the window that was.
+        topParent_ = findTopParent();
+        topParentWatched_ = false;
+    }
+    return topParent_;
+}
+
+QWidget* WebBrowserEx::findTopParent() const {
     QWidget* w = parentWidget();
     while (w && !w->isWindow())
         w = w->parentWidget();
-    mobjTopParent = w;
     return w;
+}
+
+QWidget* WebBrowserEx::watchedTopParent() const {
+    return topParentWatched_ ? topParent_.data() : nullptr;
 }
 
 void WebBrowserEx::setPopupWindowAllowed(bool value) {
@@ -642,16 +652,15 @@ void WebBrowserEx::raiseNewDocumentComplete(const QString& url, bool isTargetedT
 // --- containing window and first activation ---------------------------------------------
 
 void WebBrowserEx::bindTopParent() {
-    mobjTopParent = nullptr;
-    QWidget* top = TopParent();
-    if (top == frmTopParent)
-        return;
-    if (frmTopParent)
-        frmTopParent->removeEventFilter(this);
-    frmTopParent = top;
-    mhWndTopParent = top;
-    if (top)
-        top->installEventFilter(this);
+    QWidget* watched = watchedTopParent();
+    topParent_ = findTopParent();
+    if (topParent_ != watched) {
+        if (watched)
+            watched->removeEventFilter(this);
+        if (topParent_)
+            topParent_->installEventFilter(this);
+    }
+    topParentWatched_ = topParent_ != nullptr;
 }
 
 void WebBrowserEx::onFirstActivation() {
@@ -675,7 +684,7 @@ bool WebBrowserEx::event(QEvent* event) {
 }
 
 bool WebBrowserEx::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == frmTopParent && event->type() == QEvent::WindowActivate) {
+    if (watched == watchedTopParent() && event->type() == QEvent::WindowActivate) {
         if (!activated_)
             onFirstActivation();
         return false;

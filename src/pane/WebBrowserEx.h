@@ -246,13 +246,17 @@ private:
     void onDocumentComplete(bool topLevel, const QUrl& url);
     void onDownloadRequested(QWebEngineDownloadRequest* download);
     void handleSearch();
+    // Finds the top window again and moves the event filter to it when it changed.
     void bindTopParent();
+    QWidget* findTopParent() const;
+    // The top window while the pane's event filter is on it; null otherwise.
+    QWidget* watchedTopParent() const;
     void onFirstActivation();
     DocumentQueries& queries();
 
     // PaneInputFilter::Host
     QWidget* browserWindow() override { return hWndBrowser(); }
-    QWidget* boundTopWindow() const override { return mhWndTopParent; }
+    QWidget* boundTopWindow() const override { return watchedTopParent(); }
     PaneInputFilter::ContextMenuState contextMenuState() override;
     void forwardInputEvents();
 
@@ -281,10 +285,12 @@ private:
     // Run-time state.
     QString statusText_;
     QString clickedUrl_;
-    QPointer<QWidget> mhWndTopParent;
     QPointer<QWidget> mhWndBrowser;
-    QPointer<QWidget> mobjTopParent;
-    QPointer<QWidget> frmTopParent;
+    // The top window: TopParent's answer, kept; found again when the pane changes parents in
+    // the program. The event filter that sees its first activation is on it while
+    // topParentWatched_ holds.
+    QPointer<QWidget> topParent_;
+    bool topParentWatched_ = false;
     bool runMode_ = false;
     bool activated_ = false;
     bool busy_ = false;
