@@ -3,6 +3,7 @@
 #include "common/WaitFor.h"
 #include "pane/DocumentScheme.h"
 #include "pane/PanePage.h"
+#include "pane/PaneScripts.h"
 #include "pane/WebBrowserEx.h"
 
 #include <QApplication>
@@ -93,26 +94,8 @@ bool WebBrowserEx::selectFromPoint(const QPoint& viewPos, int timeoutMs) {
     // In the pane's own script world, which runs even where the document's scripts may not.
     // The point is in CSS pixels; the selection starts at the beginning of the word there.
     const QPointF css = QPointF(viewPos) / page_->zoomFactor();
-    const QString script =
-        QStringLiteral(
-            "(function(x, y) {"
-            " var r = document.caretRangeFromPoint && document.caretRangeFromPoint(x, y);"
-            " if (!r) return false;"
-            " var node = r.startContainer, off = r.startOffset;"
-            " if (node.nodeType === Node.TEXT_NODE) {"
-            "  var letter = /[\\p{L}\\p{N}_'\\u2019-]/u;"
-            "  while (off > 0 && letter.test(node.data.charAt(off - 1))) off--;"
-            " }"
-            " var end = document.body || document.documentElement;"
-            " var range = document.createRange();"
-            " range.setStart(node, off);"
-            " range.setEnd(end, end.childNodes.length);"
-            " var sel = window.getSelection();"
-            " sel.removeAllRanges(); sel.addRange(range);"
-            " return !sel.isCollapsed && sel.toString().trim().length > 0;"
-            "})(%1, %2)")
-            .arg(css.x())
-            .arg(css.y());
+    const QString script = paneScript(QStringLiteral("select-from-point.js")) +
+                           QStringLiteral("(%1, %2)").arg(css.x()).arg(css.y());
     // Shared with the callback: an answer after the wait gave up writes into nothing of this
     // call's.
     auto answer = std::make_shared<std::optional<bool>>();
