@@ -1,5 +1,7 @@
 #pragma once
 
+// The program's keyboard hook and its listeners (CKeyboardHook).
+
 #include "pane/ListenerRegistry.h"
 
 #include <QList>

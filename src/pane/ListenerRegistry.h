@@ -1,6 +1,6 @@
 #pragma once
-// The live listeners of one input hook (keyboard or mouse): their registration, removal, lookup
-// by address and the dispatch of one input to each.
+
+// The live listeners of an input hook: registration, removal, lookup and dispatch to each.
 
 #include <QList>
 #include <QPointer>

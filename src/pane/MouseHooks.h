@@ -1,5 +1,7 @@
 #pragma once
 
+// The program's mouse hook and its listeners (CMouseHook).
+
 #include "pane/ListenerRegistry.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
-// The document pane's input filter: the program's keyboard and mouse listeners' reports, kept
-// to the pane's own windows and raised as the pane's input events.
+
+// The pane's input filter: the listeners' reports kept to the pane's own windows, as its events.
 
 #include <QObject>
 #include <QString>

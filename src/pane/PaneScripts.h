@@ -1,4 +1,5 @@
 #pragma once
+
 // The scripts the pane runs in its pages, shipped as files in the program's data folder.
 
 #include <QString>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The document pane: a browser under an address box, with its stored properties and its events.
+
 #include "pane/DocumentQueries.h"
 #include "pane/NavigationBookkeeping.h"
 #include "pane/PaneInputFilter.h"
