@@ -1,5 +1,7 @@
 #pragma once
 
+// Window utilities of the document pane: finding its windows, adding to its address list.
+
 #include <QString>
 
 class QComboBox;

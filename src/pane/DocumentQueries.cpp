@@ -4,6 +4,7 @@
 #include "pane/DocumentScheme.h"
 #include "pane/PaneLog.h"
 #include "pane/PanePage.h"
+#include "pane/PaneScripts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,64 +19,6 @@
 namespace vd::pane {
 
 namespace {
-
-// The walk, run in the isolated script world of the main frame; %1 is true when the documents'
-// links and pictures are wanted. It answers with the main document's tree as JSON text:
-//   {url, title, frameCount, links: [{href, text}], images: [{src}],
-//    frames: [{name, url, readable, ...the frame's document when readable}], error?}
-// An exception while a document's frames are walked ends that document's walk: the frames read
-// so far stay, and the document carries the message under "error". An exception outside that
-// answers {failed: message}.
-//
-// Reading frames: the script world of the main frame reaches a frame's document through the
-// frame element's contentDocument whenever the page itself could. For local pages that holds for
-// frames of files, because the pane's profile lets file pages read other files
-// (LocalContentCanAccessFileUrls; with it off, each file is an origin of its own and all its
-// frames are unread), and for about:blank and srcdoc frames. A data: frame and a sandboxed frame
-// have origins of their own, so contentDocument is null there, as it is for a frame of another
-// web site.
-const char* const kWalkScript = R"JS((function (withContent) {
-    function listOf(collection, map) {
-        var out = [];
-        for (var i = 0; i < collection.length; ++i)
-            out.push(map(collection[i]));
-        return out;
-    }
-    function readFrame(element) {
-        var doc = null;
-        try { doc = element.contentDocument; } catch (e) { doc = null; }
-        var name = element.getAttribute('name') || '';
-        if (!doc)
-            return { name: name, url: element.src || '', readable: false, frames: [] };
-        var node = readDocument(doc);
-        try { name = element.contentWindow.name; } catch (e) {}
-        node.name = name;
-        return node;
-    }
-    function readDocument(doc) {
-        var node = { url: doc.URL, title: doc.title, readable: true, frameCount: 0, frames: [] };
-        if (withContent) {
-            node.links = listOf(doc.links, function (a) {
-                return { href: a.href || '', text: a.innerText || '' };
-            });
-            node.images = listOf(doc.images, function (img) { return { src: img.src || '' }; });
-        }
-        try {
-            var elements = doc.querySelectorAll('iframe, frame');
-            node.frameCount = elements.length;
-            for (var i = 0; i < elements.length; ++i)
-                node.frames.push(readFrame(elements[i]));
-        } catch (e) {
-            node.error = String(e);
-        }
-        return node;
-    }
-    try {
-        return JSON.stringify(readDocument(document));
-    } catch (e) {
-        return JSON.stringify({ failed: String(e) });
-    }
-})(%1))JS";
 
 // The pane's own pages stand for another document (an XML file shown as its source text): they
 // are reported by that document's address, as the pane reports them everywhere.
@@ -178,6 +121,22 @@ PaneQueryError::PaneQueryError(Number number, const QString& message)
 DocumentQueries::DocumentQueries(QWebEnginePage* page, int timeoutMs)
     : page_(page), timeoutMs_(timeoutMs) {}
 
+// The walk (pane/walk.js), run in the isolated script world of the main frame, is called with
+// true when the documents' links and pictures are wanted. It answers with the main document's tree
+// as JSON text:
+//   {url, title, frameCount, links: [{href, text}], images: [{src}],
+//    frames: [{name, url, readable, ...the frame's document when readable}], error?}
+// An exception while a document's frames are walked ends that document's walk: the frames read
+// so far stay, and the document carries the message under "error". An exception outside that
+// answers {failed: message}.
+//
+// Reading frames: the script world of the main frame reaches a frame's document through the
+// frame element's contentDocument whenever the page itself could. For local pages that holds for
+// frames of files, because the pane's profile lets file pages read other files
+// (LocalContentCanAccessFileUrls; with it off, each file is an origin of its own and all its
+// frames are unread), and for about:blank and srcdoc frames. A data: frame and a sandboxed frame
+// have origins of their own, so contentDocument is null there, as it is for a frame of another
+// web site.
 QJsonObject DocumentQueries::walk(bool withContent) {
     if (!page_)
         throw PaneQueryError(PaneQueryError::NoAnswer, QStringLiteral("there is no page"));
@@ -188,8 +147,9 @@ QJsonObject DocumentQueries::walk(bool withContent) {
         QVariant value;
     };
     auto answer = std::make_shared<Answer>();
-    page_->runJavaScript(QString::fromLatin1(kWalkScript)
-                             .arg(withContent ? QLatin1String("true") : QLatin1String("false")),
+    page_->runJavaScript(paneScript(QStringLiteral("walk.js")) +
+                             QStringLiteral("(%1)").arg(withContent ? QLatin1String("true")
+                                                                    : QLatin1String("false")),
                          QWebEngineScript::ApplicationWorld, [answer](const QVariant& value) {
                              answer->value = value;
                              answer->done = true;

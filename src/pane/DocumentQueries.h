@@ -1,5 +1,7 @@
 #pragma once
 
+// Queries over the documents and frames of the page shown in the pane: links, pictures, frames.
+
 #include <QList>
 #include <QPointer>
 #include <QString>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The pane's own URL scheme, the policy for local documents, and the pane's browser profile.
+
 #include <QHash>
 #include <QObject>
 #include <QString>

@@ -1,5 +1,7 @@
 #pragma once
 
+// What the keyboard and mouse hooks share: installing their filter, reporting an input once.
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointF>

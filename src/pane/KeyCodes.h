@@ -1,5 +1,7 @@
 #pragma once
 
+// Virtual-key codes: the key numbers the pane's keyboard listeners report, from Qt's keys.
+
 #include <Qt>
 
 namespace vd::pane {

@@ -22,7 +22,7 @@ struct ModuleState {
     QObject* hook = nullptr;
     int hookCount = 0;
     bool inHook = false;
-    QList<KeyboardHooks::ListenerEntry> listeners;
+    ListenerRegistry<CKeyboardHook> listeners;
 };
 
 ModuleState& state() {
@@ -164,7 +164,7 @@ bool mblnInHook() {
     return state().inHook;
 }
 const QList<ListenerEntry>& mcolListeners() {
-    return state().listeners;
+    return state().listeners.entries();
 }
 
 void SetKeyboardHook() {
@@ -203,51 +203,27 @@ short GetShiftState() {
     return GetShiftState(QGuiApplication::queryKeyboardModifiers());
 }
 
-namespace {
-template <typename Raise> void dispatch(Raise raise) {
-    // A copy: a handler may create or destroy listeners while the dispatch runs.
-    const QList<ListenerEntry> entries = state().listeners;
-    for (const ListenerEntry& entry : entries) {
-        if (CKeyboardHook* listener = PtrToListener(entry.address))
-            raise(listener);
-    }
-}
-} // namespace
-
 void DispatchKeyDown(short& KeyCode, short& Shift) {
-    dispatch([&](CKeyboardHook* l) { l->RaiseKeyDown(KeyCode, Shift); });
+    state().listeners.dispatch([&](CKeyboardHook* l) { l->RaiseKeyDown(KeyCode, Shift); });
 }
 
 void DispatchKeyUp(short& KeyCode, short& Shift) {
-    dispatch([&](CKeyboardHook* l) { l->RaiseKeyUp(KeyCode, Shift); });
+    state().listeners.dispatch([&](CKeyboardHook* l) { l->RaiseKeyUp(KeyCode, Shift); });
 }
 
 CKeyboardHook* PtrToListener(quintptr address) {
-    if (address == 0)
-        return nullptr;
-    for (const ListenerEntry& entry : state().listeners)
-        if (entry.address == address)
-            return entry.listener.data();
-    return nullptr;
+    return state().listeners.find(address);
 }
 
 } // namespace KeyboardHooks
 
 CKeyboardHook::CKeyboardHook(QObject* parent) : QObject(parent) {
-    const auto address = reinterpret_cast<quintptr>(this);
-    key_ = QString::number(address);
-    state().listeners.append({key_, address, QPointer<CKeyboardHook>(this)});
+    state().listeners.add(this);
     KeyboardHooks::SetKeyboardHook();
 }
 
 CKeyboardHook::~CKeyboardHook() {
-    auto& listeners = state().listeners;
-    for (qsizetype i = 0; i < listeners.size(); ++i) {
-        if (listeners[i].key == key_) {
-            listeners.removeAt(i);
-            break;
-        }
-    }
+    state().listeners.remove(this);
     KeyboardHooks::RemoveKeyboardHook();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+// The program's keyboard hook and its listeners (CKeyboardHook).
+
+#include "pane/ListenerRegistry.h"
+
 #include <QList>
 #include <QObject>
-#include <QPointer>
-#include <QString>
 #include <Qt>
 
 namespace vd::pane {
@@ -25,11 +27,7 @@ struct KeyStroke {
     Qt::KeyboardModifiers modifiers; // the modifier keys held, as the key's event reports them
 };
 
-struct ListenerEntry {
-    QString key;                      // decimal text of the listener's address
-    quintptr address = 0;             // the listener's address
-    QPointer<CKeyboardHook> listener; // does not keep the listener alive
-};
+using ListenerEntry = ListenerRegistry<CKeyboardHook>::Entry;
 
 // The installed filter object, or null when no hook is installed.
 QObject* mhHook();
@@ -76,9 +74,6 @@ public:
 signals:
     void KeyDown(short& KeyCode, short& Shift);
     void KeyUp(short& KeyCode, short& Shift);
-
-private:
-    QString key_;
 };
 
 } // namespace vd::pane

@@ -1,5 +1,7 @@
 #pragma once
 
+// Keystrokes sent to a widget as the keyboard delivers them, waited on until they took effect.
+
 #include <QObject>
 #include <Qt>
 #include <functional>

@@ -20,7 +20,7 @@ struct ModuleState {
     int hookCount = 0;
     bool inHook = false;
     bool swapped = false;
-    QList<MouseHooks::ListenerEntry> listeners;
+    ListenerRegistry<CMouseHook> listeners;
 };
 
 ModuleState& state() {
@@ -106,7 +106,7 @@ bool mblnInHook() {
     return state().inHook;
 }
 const QList<ListenerEntry>& mcolListeners() {
-    return state().listeners;
+    return state().listeners.entries();
 }
 bool ButtonsSwapped() {
     return state().swapped;
@@ -189,21 +189,13 @@ short GetMouseButtons() {
 }
 
 namespace {
-template <typename Raise> void dispatch(Raise raise) {
-    const QList<ListenerEntry> entries = state().listeners;
-    for (const ListenerEntry& entry : entries) {
-        if (CMouseHook* listener = PtrToListener(entry.address))
-            raise(listener);
-    }
-}
-
 float toTwips(qreal pixels) {
     return static_cast<float>(pixels * vd::kTwipsPerPixel);
 }
 } // namespace
 
 void DispatchMouseDown(const MouseMessage& record, bool& cancel, short& Button) {
-    dispatch([&](CMouseHook* l) {
+    state().listeners.dispatch([&](CMouseHook* l) {
         short shift = GetShiftState(record.modifiers);
         float x = toTwips(record.globalPos.x());
         float y = toTwips(record.globalPos.y());
@@ -212,7 +204,7 @@ void DispatchMouseDown(const MouseMessage& record, bool& cancel, short& Button) 
 }
 
 void DispatchMouseUp(const MouseMessage& record, bool& cancel, short& Button) {
-    dispatch([&](CMouseHook* l) {
+    state().listeners.dispatch([&](CMouseHook* l) {
         short shift = GetShiftState(record.modifiers);
         float x = toTwips(record.globalPos.x());
         float y = toTwips(record.globalPos.y());
@@ -221,7 +213,7 @@ void DispatchMouseUp(const MouseMessage& record, bool& cancel, short& Button) {
 }
 
 void DispatchMouseMove(const MouseMessage& record, bool& cancel) {
-    dispatch([&](CMouseHook* l) {
+    state().listeners.dispatch([&](CMouseHook* l) {
         short button = GetMouseButtons(record.buttons);
         short shift = GetShiftState(record.modifiers);
         float x = toTwips(record.globalPos.x());
@@ -231,35 +223,22 @@ void DispatchMouseMove(const MouseMessage& record, bool& cancel) {
 }
 
 void DispatchDblClick(const MouseMessage& record, bool& cancel) {
-    dispatch([&](CMouseHook* l) { l->RaiseDblClick(record.hwnd, cancel); });
+    state().listeners.dispatch([&](CMouseHook* l) { l->RaiseDblClick(record.hwnd, cancel); });
 }
 
 CMouseHook* PtrToListener(quintptr address) {
-    if (address == 0)
-        return nullptr;
-    for (const ListenerEntry& entry : state().listeners)
-        if (entry.address == address)
-            return entry.listener.data();
-    return nullptr;
+    return state().listeners.find(address);
 }
 
 } // namespace MouseHooks
 
 CMouseHook::CMouseHook(QObject* parent) : QObject(parent) {
-    const auto address = reinterpret_cast<quintptr>(this);
-    key_ = QString::number(address);
-    state().listeners.append({key_, address, QPointer<CMouseHook>(this)});
+    state().listeners.add(this);
     MouseHooks::SetMouseHook();
 }
 
 CMouseHook::~CMouseHook() {
-    auto& listeners = state().listeners;
-    for (qsizetype i = 0; i < listeners.size(); ++i) {
-        if (listeners[i].key == key_) {
-            listeners.removeAt(i);
-            break;
-        }
-    }
+    state().listeners.remove(this);
     MouseHooks::RemoveMouseHook();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+// The program's mouse hook and its listeners (CMouseHook).
+
+#include "pane/ListenerRegistry.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointF>
-#include <QPointer>
-#include <QString>
 #include <Qt>
 
 class QWidget;
@@ -34,11 +36,7 @@ struct MouseMessage {
     QWidget* hwnd = nullptr;               // the widget that gets the message
 };
 
-struct ListenerEntry {
-    QString key;
-    quintptr address = 0;
-    QPointer<CMouseHook> listener;
-};
+using ListenerEntry = ListenerRegistry<CMouseHook>::Entry;
 
 QObject* mhHook();
 int mlngHookCount();
@@ -96,9 +94,6 @@ signals:
     void MouseMove(QWidget* hwnd, short& Button, short& Shift, float& X, float& Y, bool& cancel);
     void MouseUp(QWidget* hwnd, short& Button, short& Shift, float& X, float& Y, bool& cancel);
     void DblClick(QWidget* hwnd, bool& cancel);
-
-private:
-    QString key_;
 };
 
 } // namespace vd::pane

@@ -1,5 +1,7 @@
 #pragma once
 
+// Tells the navigation that begins a new document apart from the ones that follow it.
+
 #include <QString>
 
 namespace vd::pane {

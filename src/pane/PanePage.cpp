@@ -4,6 +4,7 @@
 
 #include "common/WaitFor.h"
 #include "pane/DocumentScheme.h"
+#include "pane/PaneScripts.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -50,12 +51,8 @@ PanePage::PanePage(QWebEngineProfile* profile, DocumentSchemeHandler* handler, Q
     frameReport.setWorldId(QWebEngineScript::ApplicationWorld);
     frameReport.setInjectionPoint(QWebEngineScript::DocumentCreation);
     frameReport.setRunsOnSubFrames(true);
-    frameReport.setSourceCode(QStringLiteral("(function(){ if (window === window.top) return;"
-                                             " var t = '%1';"
-                                             " console.log(t + ' nav ' + location.href);"
-                                             " window.addEventListener('load', function(){"
-                                             " console.log(t + ' doc ' + location.href); }); })();")
-                                  .arg(token_));
+    frameReport.setSourceCode(paneScript(QStringLiteral("frame-report.js")) +
+                              QStringLiteral("('%1');").arg(token_));
     scripts().insert(frameReport);
 
     // A plain-text document's copy puts its text alone on the clipboard, as the engine would
@@ -67,13 +64,7 @@ PanePage::PanePage(QWebEngineProfile* profile, DocumentSchemeHandler* handler, Q
     plainCopy.setWorldId(QWebEngineScript::ApplicationWorld);
     plainCopy.setInjectionPoint(QWebEngineScript::DocumentCreation);
     plainCopy.setRunsOnSubFrames(true);
-    plainCopy.setSourceCode(QStringLiteral(
-        "document.addEventListener('copy', function (e) {"
-        " if (document.contentType !== 'text/plain' || !e.clipboardData) return;"
-        " var s = window.getSelection();"
-        " if (!s || s.isCollapsed) return;"
-        " e.clipboardData.setData('text/plain', s.toString().replace(/\\u00a0/g, ' '));"
-        " e.preventDefault(); }, true);"));
+    plainCopy.setSourceCode(paneScript(QStringLiteral("plain-copy.js")));
     scripts().insert(plainCopy);
 
     // A navigation that was allowed scripts but did not replace the shown document (a download,
@@ -204,31 +195,11 @@ std::optional<QString> PanePage::selectionText(bool selectAll, int timeoutMs,
     // A viewer page of ours copies the whole of a long document its own way (its copy handler,
     // given a clipboard of its own); any other page's handlers are not asked.
     auto answer = std::make_shared<std::optional<QString>>();
-    runJavaScript(QStringLiteral("(function (selectAll, ours) {"
-                                 " if (selectAll) document.execCommand('selectAll');"
-                                 " function holder(w) {"
-                                 "  try { var s = w.getSelection();"
-                                 "   if (s && !s.isCollapsed) return w;"
-                                 "   for (var i = 0; i < w.frames.length; ++i) {"
-                                 "    var h = holder(w.frames[i]);"
-                                 "    if (h) return h; }"
-                                 "  } catch (e) {}"
-                                 "  return null; }"
-                                 " var h = holder(window);"
-                                 " if (!h) return '';"
-                                 " h.focus();"
-                                 " var text = null;"
-                                 " if (ours && h === window) {"
-                                 "  var data = new DataTransfer();"
-                                 "  var e = new ClipboardEvent('copy', {clipboardData: data,"
-                                 "   bubbles: true, cancelable: true});"
-                                 "  document.dispatchEvent(e);"
-                                 "  if (e.defaultPrevented) text = data.getData('text/plain'); }"
-                                 " if (text === null) text = h.getSelection().toString();"
-                                 " return text.replace(/\\u00a0/g, ' '); })(%1, %2)")
-                      .arg(selectAll ? QLatin1String("true") : QLatin1String("false"),
-                           DocumentSchemeHandler::isViewerPage(url()) ? QLatin1String("true")
-                                                                      : QLatin1String("false")),
+    runJavaScript(paneScript(QStringLiteral("selection.js")) +
+                      QStringLiteral("(%1, %2)")
+                          .arg(selectAll ? QLatin1String("true") : QLatin1String("false"),
+                               DocumentSchemeHandler::isViewerPage(url()) ? QLatin1String("true")
+                                                                          : QLatin1String("false")),
                   QWebEngineScript::ApplicationWorld,
                   [answer](const QVariant& v) { *answer = v.toString(); });
     vd::waitUntil([&] { return answer->has_value() || (giveUp && giveUp()); }, timeoutMs);

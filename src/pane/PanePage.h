@@ -1,5 +1,7 @@
 #pragma once
 
+// The pane's browser page: navigations reported before they start, rules for local documents.
+
 #include <QWebEngineHttpRequest>
 #include <QWebEnginePage>
 #include <functional>

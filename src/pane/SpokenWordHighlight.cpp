@@ -2,11 +2,10 @@
 
 #include "pane/PaneLog.h"
 
-#include "common/DataDir.h"
+#include "pane/PaneScripts.h"
 #include "pane/WebBrowserEx.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QThreadPool>
@@ -18,17 +17,9 @@ namespace vd::pane {
 
 namespace {
 
-// The page's side, read once from the data folder.
-const QString& pageScript() {
-    static const QString script = [] {
-        QFile file(vd::dataDir() + QStringLiteral("pane/follow.js"));
-        if (!file.open(QIODevice::ReadOnly)) {
-            qCWarning(lcPane) << "the highlight of the spoken word is missing:" << file.fileName();
-            return QString();
-        }
-        return QString::fromUtf8(file.readAll());
-    }();
-    return script;
+// The page's side (pane/follow.js).
+QString pageScript() {
+    return paneScript(QStringLiteral("follow.js"));
 }
 
 QString cssColour(const QColor& c) {

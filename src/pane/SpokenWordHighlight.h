@@ -1,5 +1,7 @@
 #pragma once
 
+// The spoken word, highlighted in the pane's document while it is read.
+
 #include <QColor>
 #include <QObject>
 #include <QPointer>

@@ -5,9 +5,7 @@
 #include "common/Twips.h"
 #include "pane/APIWin.h"
 #include "pane/DocumentScheme.h"
-#include "pane/KeyboardHooks.h"
 #include "pane/Keystroke.h"
-#include "pane/MouseHooks.h"
 #include "pane/PanePage.h"
 
 #include <QApplication>
@@ -111,6 +109,11 @@ WebBrowserEx::WebBrowserEx(QWidget* parent) : QWidget(parent) {
     findBar_->setClearButtonEnabled(true);
     findBar_->hide();
 
+    PaneInputFilter::Host& inputHost = *this; // a private base: reachable here only
+    input_ = std::make_unique<PaneInputFilter>(inputHost,
+                                               PaneInputFilter::Parts{this, WB, cboURL, cmdGo});
+    forwardInputEvents();
+
     resize(vd::twipsToPixels(kBrowserDesign[0] + kBrowserDesign[2] + 240),
            vd::twipsToPixels(kBrowserDesign[1] + kBrowserDesign[3] + 120));
 
@@ -159,12 +162,35 @@ WebBrowserEx::WebBrowserEx(QWidget* parent) : QWidget(parent) {
     layoutParts();
 }
 
+void WebBrowserEx::forwardInputEvents() {
+    // Signal to signal: handlers of the pane's events run within the filter's emit, so what
+    // they set by reference (cancel, say) is there when the filter reads it back.
+    using F = PaneInputFilter;
+    const F* in = input_.get();
+    connect(in, &F::UserControlMouseDown, this, &WebBrowserEx::UserControlMouseDown);
+    connect(in, &F::UserControlMouseUp, this, &WebBrowserEx::UserControlMouseUp);
+    connect(in, &F::UserControlMouseMove, this, &WebBrowserEx::UserControlMouseMove);
+    connect(in, &F::WebBrowserMouseDown, this, &WebBrowserEx::WebBrowserMouseDown);
+    connect(in, &F::WebBrowserMouseUp, this, &WebBrowserEx::WebBrowserMouseUp);
+    connect(in, &F::WebBrowserMouseMove, this, &WebBrowserEx::WebBrowserMouseMove);
+    connect(in, &F::WebBrowserMouseDownContextMenu, this,
+            &WebBrowserEx::WebBrowserMouseDownContextMenu);
+    connect(in, &F::WebBrowserMouseUpContextMenu, this,
+            &WebBrowserEx::WebBrowserMouseUpContextMenu);
+    connect(in, &F::WebBrowserDblClick, this, &WebBrowserEx::WebBrowserDblClick);
+    connect(in, &F::AddressBarContextMenu, this, &WebBrowserEx::AddressBarContextMenu);
+    connect(in, &F::WebBrowserKeyDown, this, &WebBrowserEx::WebBrowserKeyDown);
+    connect(in, &F::WebBrowserKeyUp, this, &WebBrowserEx::WebBrowserKeyUp);
+    connect(in, &F::GoButtonKeyUp, this, &WebBrowserEx::GoButtonKeyUp);
+    connect(in, &F::AddressBarKeyUp, this, &WebBrowserEx::AddressBarKeyUp);
+}
+
 WebBrowserEx::~WebBrowserEx() {
     // Terminate: the listener first, then the browser, its page, and last the profile.
-    KeyboardEvent.reset();
-    MouseEvent.reset();
-    if (frmTopParent)
-        frmTopParent->removeEventFilter(this);
+    input_->detachKeyboardListener();
+    input_->detachMouseListener();
+    if (QWidget* top = watchedTopParent())
+        top->removeEventFilter(this);
     delete WB;
     WB = nullptr;
     delete page_;
@@ -205,13 +231,23 @@ void WebBrowserEx::markChanged(const QString& name) {
 // --- properties ---------------------------------------------------------------------------
 
 QWidget* WebBrowserEx::TopParent() {
-    if (mobjTopParent)
-        return mobjTopParent;
+    if (!topParent_) {
+        // Found here, it is not watched: the filter went with the window that was.
+        topParent_ = findTopParent();
+        topParentWatched_ = false;
+    }
+    return topParent_;
+}
+
+QWidget* WebBrowserEx::findTopParent() const {
     QWidget* w = parentWidget();
     while (w && !w->isWindow())
         w = w->parentWidget();
-    mobjTopParent = w;
     return w;
+}
+
+QWidget* WebBrowserEx::watchedTopParent() const {
+    return topParentWatched_ ? topParent_.data() : nullptr;
 }
 
 void WebBrowserEx::setPopupWindowAllowed(bool value) {
@@ -244,10 +280,10 @@ void WebBrowserEx::setKeyboardEventEnabled(bool value) {
     if (!runMode_)
         return;
     if (value) {
-        if (!KeyboardEvent)
-            attachKeyboardListener();
+        if (!input_->keyboardListener())
+            input_->attachKeyboardListener();
     } else {
-        KeyboardEvent.reset();
+        input_->detachKeyboardListener();
     }
 }
 
@@ -565,8 +601,6 @@ void WebBrowserEx::handleSearch() {
             browser->installEventFilter(this);
         }
     }
-    if (!mhWndAddressEdit)
-        mhWndAddressEdit = cboURL->lineEdit();
 }
 
 void WebBrowserEx::onDownloadRequested(QWebEngineDownloadRequest* download) {
@@ -618,16 +652,15 @@ void WebBrowserEx::raiseNewDocumentComplete(const QString& url, bool isTargetedT
 // --- containing window and first activation ---------------------------------------------
 
 void WebBrowserEx::bindTopParent() {
-    mobjTopParent = nullptr;
-    QWidget* top = TopParent();
-    if (top == frmTopParent)
-        return;
-    if (frmTopParent)
-        frmTopParent->removeEventFilter(this);
-    frmTopParent = top;
-    mhWndTopParent = top;
-    if (top)
-        top->installEventFilter(this);
+    QWidget* watched = watchedTopParent();
+    topParent_ = findTopParent();
+    if (topParent_ != watched) {
+        if (watched)
+            watched->removeEventFilter(this);
+        if (topParent_)
+            topParent_->installEventFilter(this);
+    }
+    topParentWatched_ = topParent_ != nullptr;
 }
 
 void WebBrowserEx::onFirstActivation() {
@@ -639,9 +672,9 @@ void WebBrowserEx::onFirstActivation() {
     if (!cancel)
         GoHome();
     if (keyboardEventEnabled_)
-        attachKeyboardListener();
+        input_->attachKeyboardListener();
     if (mouseEventEnabled_)
-        attachMouseListener();
+        input_->attachMouseListener();
 }
 
 bool WebBrowserEx::event(QEvent* event) {
@@ -651,7 +684,7 @@ bool WebBrowserEx::event(QEvent* event) {
 }
 
 bool WebBrowserEx::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == frmTopParent && event->type() == QEvent::WindowActivate) {
+    if (watched == watchedTopParent() && event->type() == QEvent::WindowActivate) {
         if (!activated_)
             onFirstActivation();
         return false;

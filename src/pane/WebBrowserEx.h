@@ -1,7 +1,10 @@
 #pragma once
 
+// The document pane: a browser under an address box, with its stored properties and its events.
+
 #include "pane/DocumentQueries.h"
 #include "pane/NavigationBookkeeping.h"
+#include "pane/PaneInputFilter.h"
 
 #include <QDir>
 #include <QPointer>
@@ -41,7 +44,9 @@ class PanePage;
 //
 // "Documents" in the events are the page (QWebEnginePage) that shows them; the engine does not
 // expose frame objects, so a frame's events carry the same page. Window handles are widgets.
-class WebBrowserEx : public QWidget, private NavigationBookkeeping::Events {
+class WebBrowserEx : public QWidget,
+                     private NavigationBookkeeping::Events,
+                     private PaneInputFilter::Host {
     Q_OBJECT
 public:
     explicit WebBrowserEx(QWidget* parent = nullptr);
@@ -173,8 +178,8 @@ public:
     QString documentUrl() const { return bookkeeping_.documentUrl(); }
     bool runMode() const { return runMode_; }
     bool activated() const { return activated_; }
-    CKeyboardHook* keyboardListener() const { return KeyboardEvent.get(); }
-    CMouseHook* mouseListener() const { return MouseEvent.get(); }
+    CKeyboardHook* keyboardListener() const { return input_->keyboardListener(); }
+    CMouseHook* mouseListener() const { return input_->mouseListener(); }
     QLineEdit* findBar() const { return findBar_; }
 
 signals:
@@ -243,32 +248,20 @@ private:
     void onDocumentComplete(bool topLevel, const QUrl& url);
     void onDownloadRequested(QWebEngineDownloadRequest* download);
     void handleSearch();
+    // Finds the top window again and moves the event filter to it when it changed.
     void bindTopParent();
+    QWidget* findTopParent() const;
+    // The top window while the pane's event filter is on it; null otherwise.
+    QWidget* watchedTopParent() const;
     void onFirstActivation();
     DocumentQueries& queries();
-    void attachKeyboardListener();
-    void attachMouseListener();
 
-    // The listeners' reports, filtered down to the pane's own windows.
-    bool paneHasFocus() const;
-    QWidget* focusedConstituentHandle() const;
-    void listenerKeyDown(short& KeyCode, short& Shift);
-    void listenerKeyUp(short& KeyCode, short& Shift);
-    struct MouseHit {
-        bool inside = false;
-        float x = 0, y = 0;         // twips from the pane's top-left corner
-        QWidget* control = nullptr; // the constituent under the input, or none
-    };
-    MouseHit hitTest(QWidget* w, float X, float Y);
-    void listenerMouseDown(QWidget* hwnd, short& Button, short& Shift, float& X, float& Y,
-                           bool& cancel);
-    void listenerMouseUp(QWidget* hwnd, short& Button, short& Shift, float& X, float& Y,
-                         bool& cancel);
-    void mouseButtonEvent(bool down, QWidget* hwnd, short& Button, short& Shift, float X, float Y,
-                          bool& cancel);
-    void listenerMouseMove(QWidget* hwnd, short& Button, short& Shift, float& X, float& Y,
-                           bool& cancel);
-    void listenerDblClick(QWidget* hwnd, bool& cancel);
+    // PaneInputFilter::Host
+    QWidget* browserWindow() override { return hWndBrowser(); }
+    QWidget* boundTopWindow() const override { return watchedTopParent(); }
+    PaneInputFilter::ContextMenuState contextMenuState() override;
+    void forwardInputEvents();
+
     void showFindBar();
 
     // Constituents.
@@ -294,16 +287,16 @@ private:
     // Run-time state.
     QString statusText_;
     QString clickedUrl_;
-    QPointer<QWidget> mhWndTopParent;
     QPointer<QWidget> mhWndBrowser;
-    QPointer<QWidget> mhWndAddressEdit;
-    QPointer<QWidget> mobjTopParent;
-    QPointer<QWidget> frmTopParent;
+    // The top window: TopParent's answer, kept; found again when the pane changes parents in
+    // the program. The event filter that sees its first activation is on it while
+    // topParentWatched_ holds.
+    QPointer<QWidget> topParent_;
+    bool topParentWatched_ = false;
     bool runMode_ = false;
     bool activated_ = false;
     bool busy_ = false;
-    std::unique_ptr<CKeyboardHook> KeyboardEvent;
-    std::unique_ptr<CMouseHook> MouseEvent;
+    std::unique_ptr<PaneInputFilter> input_;   // the listeners and what they report
     std::unique_ptr<DocumentQueries> queries_; // made at the first query
 
     // The navigation being reported: its engine values for BeforeNavigate2.

@@ -109,6 +109,26 @@ TEST(PaneActivation, ACancelledGoHomeStaysPut) {
     EXPECT_NE(pane->keyboardListener(), nullptr) << "the listener is attached all the same";
 }
 
+// The top window follows the pane into another window of the program: the first activation
+// counted is that window's, not the one the pane left.
+TEST(PaneActivation, TheTopWindowFollowsThePaneIntoAnotherWindow) {
+    QWidget left;
+    QWidget joined;
+    auto* pane = new WebBrowserEx(&left);
+    EXPECT_EQ(pane->TopParent(), &left) << "found before the pane runs";
+    pane->ReadProperties(vd::PropertyStore(), true);
+    EXPECT_EQ(pane->TopParent(), &left);
+    QObject::connect(pane, &WebBrowserEx::IntializeBeforeGoHome, [](bool& cancel) {
+        cancel = true; // no page needed
+    });
+    pane->setParent(&joined);
+    EXPECT_EQ(pane->TopParent(), &joined);
+    ASSERT_TRUE(showActive(&left));
+    EXPECT_FALSE(pane->activated()) << "the window the pane left";
+    ASSERT_TRUE(showActive(&joined));
+    EXPECT_TRUE(pane->activated());
+}
+
 TEST(PaneProperties, StoreOrderDefaultsAndChanges) {
     struct Case {
         const char* name;

@@ -1,0 +1,32 @@
+// The text selected in the page: called with whether to select all first and whether the page is
+// a viewer of the program's own, it answers the text of the selection in the page or in a frame
+// of it that the page can reach (a no-break space as a space), or '' when nothing is selected.
+// The frame that holds the selection gets the focus. A viewer of ours is asked for its text with
+// a copy event given a clipboard of its own, which its copy handler fills.
+(function (selectAll, ours) {
+    if (selectAll) document.execCommand('selectAll');
+    function holder(w) {
+        try {
+            var s = w.getSelection();
+            if (s && !s.isCollapsed) return w;
+            for (var i = 0; i < w.frames.length; ++i) {
+                var h = holder(w.frames[i]);
+                if (h) return h;
+            }
+        } catch (e) {}
+        return null;
+    }
+    var h = holder(window);
+    if (!h) return '';
+    h.focus();
+    var text = null;
+    if (ours && h === window) {
+        var data = new DataTransfer();
+        var e = new ClipboardEvent('copy', {clipboardData: data,
+            bubbles: true, cancelable: true});
+        document.dispatchEvent(e);
+        if (e.defaultPrevented) text = data.getData('text/plain');
+    }
+    if (text === null) text = h.getSelection().toString();
+    return text.replace(/\u00a0/g, ' ');
+})
