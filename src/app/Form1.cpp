@@ -184,9 +184,9 @@ void Form1::createControls() {
     fileBrowser_ = std::make_unique<browser::FileBrowser>(treeView1_, listView1_, openInPane);
     browser::shell::setOpenInPaneHandler(openInPane);
 
-    rateSldr_ = skin::createRateSlider(this).release();
+    rateSldr_ = skin::createRateSlider(this);
     rateSldr_->setToolTip(QStringLiteral("modify the voice rate"));
-    volumeSldr_ = skin::createVolumeSlider(this).release();
+    volumeSldr_ = skin::createVolumeSlider(this);
     volumeSldr_->setToolTip(QStringLiteral("modify the voice volume"));
     connect(rateSldr_, &skin::tavSlider::ValueChanged, this, [this] {
         if (voiceSettings_)
