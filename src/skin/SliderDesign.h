@@ -1,5 +1,7 @@
 #pragma once
 
+// The main window's sliders as designed: their pictures, stored design values and factories.
+
 #include "common/PropertyStore.h"
 
 #include <QImage>
