@@ -15,6 +15,7 @@
 #include "common/WaitFor.h"
 #include "pane/PanePage.h"
 #include "pane/WebBrowserEx.h"
+#include "skin/SkinAccessibility.h"
 #include "speech/platform/SpVoice.h"
 
 #include <QApplication>
@@ -150,6 +151,7 @@ int main(int argc, char** argv) {
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     vd::app::returnLargeBuffersWhenFreed(); // as the program's main does
     QApplication app(argc, argv);
+    vd::skin::installSkinAccessibility(); // as the program's main does
     QApplication::setQuitOnLastWindowClosed(false);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;
     clock_.start();

@@ -14,6 +14,7 @@
 #include "browser/FileListWidget.h"
 #include "common/WaitFor.h"
 #include "pane/WebBrowserEx.h"
+#include "skin/SkinAccessibility.h"
 #include "speech/platform/SpVoice.h"
 
 #include <QApplication>
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     QApplication app(argc, argv);
+    vd::skin::installSkinAccessibility(); // as the program's main does
     QApplication::setQuitOnLastWindowClosed(false);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     clock_.start();

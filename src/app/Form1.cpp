@@ -126,8 +126,8 @@ void Form1::createControls() {
     fileBrowser_ = std::make_unique<browser::FileBrowser>(treeView1_, listView1_, openInPane);
     browser::shell::setOpenInPaneHandler(openInPane);
 
-    rateSldr_ = skin::createRateSlider(this).release();
-    volumeSldr_ = skin::createVolumeSlider(this).release();
+    rateSldr_ = skin::createRateSlider(this);
+    volumeSldr_ = skin::createVolumeSlider(this);
     connect(rateSldr_, &skin::tavSlider::ValueChanged, this, [this] {
         if (voiceSettings_)
             voiceSettings_->rateChanged();

@@ -3,6 +3,7 @@
 #include "app/ProcessMemory.h"
 
 #include "common/DataDir.h"
+#include "skin/SkinAccessibility.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     qCDebug(lcApp) << "main";
     vd::app::returnLargeBuffersWhenFreed();
     QApplication app(argc, argv);
+    vd::skin::installSkinAccessibility();
     QApplication::setApplicationName(QStringLiteral("Varedida"));
     QApplication::setApplicationVersion(QStringLiteral(VAREDIDA_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("org.varedida.Varedida"));

@@ -1,7 +1,6 @@
 #include "skin/PictureButton.h"
 
 #include "common/Twips.h"
-#include "skin/SkinAccessibility.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -44,7 +43,6 @@ PictureButton::PictureButton(const QString& name, QWidget* parent) : QLabel(pare
     setCursor(pointer);
     setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
-    installSkinAccessibility();
 }
 
 void PictureButton::paintEvent(QPaintEvent* event) {

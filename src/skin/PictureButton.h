@@ -1,5 +1,7 @@
 #pragma once
 
+// The skin's picture button (a picture that acts as a button) and the skin's focus mark.
+
 #include <QLabel>
 #include <QPixmap>
 

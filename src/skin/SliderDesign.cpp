@@ -24,9 +24,10 @@ namespace {
 constexpr int kSliderWidthTwips = 3390;
 constexpr int kSliderHeightTwips = 240;
 
-std::unique_ptr<tavSlider> createSlider(const QString& name, const QString& toolTip, int leftTwips,
-                                        int topTwips, QWidget* parent) {
-    auto slider = std::make_unique<tavSlider>(parent);
+tavSlider* createSlider(const QString& name, const QString& toolTip, int leftTwips, int topTwips,
+                        QWidget* parent) {
+    Q_ASSERT(parent);
+    auto* slider = new tavSlider(parent);
     slider->setObjectName(name);
     slider->setToolTip(toolTip);
     slider->restore(sliderDesignValues(name));
@@ -56,12 +57,12 @@ PropertyStore sliderDesignValues(const QString& instance) {
     return PropertyStore::fromVariantMap(all.value(instance).toObject().toVariantMap());
 }
 
-std::unique_ptr<tavSlider> createRateSlider(QWidget* parent) {
+tavSlider* createRateSlider(QWidget* parent) {
     return createSlider(QStringLiteral("RateSldr"), QStringLiteral("modify the voice rate"), 960,
                         8160, parent);
 }
 
-std::unique_ptr<tavSlider> createVolumeSlider(QWidget* parent) {
+tavSlider* createVolumeSlider(QWidget* parent) {
     return createSlider(QStringLiteral("VolumeSldr"), QStringLiteral("modify the voice volume"),
                         7800, 8160, parent);
 }

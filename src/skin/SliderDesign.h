@@ -1,11 +1,11 @@
 #pragma once
 
+// The main window's sliders as designed: their pictures, stored design values and factories.
+
 #include "common/PropertyStore.h"
 
 #include <QImage>
 #include <QString>
-
-#include <memory>
 
 class QWidget;
 
@@ -24,9 +24,9 @@ QImage sliderBackground();
 PropertyStore sliderDesignValues(const QString& instance);
 
 // The main window's two sliders, restored from their stored design values and given their
-// design rectangle (3390 x 240 twips at their design place). The caller owns the slider; when
-// the parent should own it instead, release() it.
-std::unique_ptr<tavSlider> createRateSlider(QWidget* parent = nullptr);
-std::unique_ptr<tavSlider> createVolumeSlider(QWidget* parent = nullptr);
+// design rectangle (3390 x 240 twips at their design place). The slider is a child of `parent`
+// (which must be given) and is owned by it.
+tavSlider* createRateSlider(QWidget* parent);
+tavSlider* createVolumeSlider(QWidget* parent);
 
 } // namespace vd::skin

@@ -1,5 +1,7 @@
 #pragma once
 
+// The slider's logic without a window, the error its property setters throw, its event bits.
+
 #include "common/InputBits.h"
 #include "common/PropertyStore.h"
 #include "common/Twips.h"

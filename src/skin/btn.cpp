@@ -3,7 +3,6 @@
 #include "common/Twips.h"
 #include "skin/InputCodes.h"
 #include "skin/PictureButton.h"
-#include "skin/SkinAccessibility.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,7 +14,6 @@ btn::btn(QWidget* parent) : QWidget(parent) {
     resize(twipsToPixels(4800), twipsToPixels(3600));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    installSkinAccessibility();
     initNew();
 }
 

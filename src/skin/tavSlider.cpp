@@ -5,7 +5,6 @@
 
 #include "skin/InputCodes.h"
 #include "skin/PictureButton.h"
-#include "skin/SkinAccessibility.h"
 #include "skin/SkinColours.h"
 
 #include <QAccessible>
@@ -49,7 +48,6 @@ tavSlider::tavSlider(QWidget* parent) : QWidget(parent) {
         emit ValueChanged();
     });
     setFocusPolicy(Qt::StrongFocus);
-    installSkinAccessibility();
     connect(&model_, &SliderModel::MouseDown, this, &tavSlider::MouseDown);
     connect(&model_, &SliderModel::MouseUp, this, &tavSlider::MouseUp);
     connect(&model_, &SliderModel::propertyChanged, this, &tavSlider::propertyChanged);

@@ -1,5 +1,7 @@
 #pragma once
 
+// The skin's slider control: the widget that paints a SliderModel and forwards the mouse to it.
+
 #include "common/PropertyStore.h"
 #include "skin/SliderModel.h"
 

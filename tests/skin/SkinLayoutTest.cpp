@@ -307,8 +307,8 @@ TEST_F(Band, TheStripsPropertiesAndPointer) {
 TEST(Proportions, ControlsKeepTheirSpotsAtAnySize) {
     QWidget window;
     window.resize(800, 600);
-    auto rate = createRateSlider(&window);
-    auto volume = createVolumeSlider(&window);
+    tavSlider* rate = createRateSlider(&window);
+    tavSlider* volume = createVolumeSlider(&window);
     auto* open = new PictureButton(QStringLiteral("openbtn"), &window);
     open->setPicture(skinButtonPicture(QStringLiteral("openbtn"), false, 1));
     open->moveTwips(840, 720);
@@ -316,7 +316,7 @@ TEST(Proportions, ControlsKeepTheirSpotsAtAnySize) {
     woman->setPicture(skinButtonPicture(QStringLiteral("woman"), false, 1));
     woman->moveTwips(11520, 8040);
     ProportionalLayout layout;
-    layout.setSliders(rate.get(), volume.get());
+    layout.setSliders(rate, volume);
     layout.addButton(open);
     layout.addButton(woman);
     window.show();

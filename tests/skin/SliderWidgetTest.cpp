@@ -34,8 +34,8 @@ QRgb pixel(QWidget& w, int x, int y) {
 } // namespace
 
 TEST_F(SliderWidget, MainWindowSlidersSitOnTheirDesignRectangles) {
-    auto rate = createRateSlider(window.get());
-    auto volume = createVolumeSlider(window.get());
+    tavSlider* rate = createRateSlider(window.get());
+    tavSlider* volume = createVolumeSlider(window.get());
     showWindow();
     const struct {
         tavSlider* slider;
@@ -44,8 +44,8 @@ TEST_F(SliderWidget, MainWindowSlidersSitOnTheirDesignRectangles) {
         const char* toolTip;
         int max;
     } cases[] = {
-        {rate.get(), "RateSldr", {64, 544, 226, 16}, "modify the voice rate", 10},
-        {volume.get(), "VolumeSldr", {520, 544, 226, 16}, "modify the voice volume", 100},
+        {rate, "RateSldr", {64, 544, 226, 16}, "modify the voice rate", 10},
+        {volume, "VolumeSldr", {520, 544, 226, 16}, "modify the voice volume", 100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,7 +59,7 @@ TEST_F(SliderWidget, MainWindowSlidersSitOnTheirDesignRectangles) {
 }
 
 TEST_F(SliderWidget, PictureRailSliderResizesItselfBackToTheRailWidth) {
-    auto rate = createRateSlider(window.get());
+    tavSlider* rate = createRateSlider(window.get());
     showWindow();
     rate->resize(300, 40);
     EXPECT_EQ(rate->size(), QSize(226, 16));
@@ -80,20 +80,20 @@ TEST_F(SliderWidget, PictureRailSliderResizesItselfBackToTheRailWidth) {
 }
 
 TEST_F(SliderWidget, RealMouseDragMovesTheThumbAndTheValue) {
-    auto rate = createRateSlider(window.get());
+    tavSlider* rate = createRateSlider(window.get());
     showWindow();
     SliderEventLog log(*rate);
-    QSignalSpy valueChanged(rate.get(), &tavSlider::ValueChanged);
+    QSignalSpy valueChanged(rate, &tavSlider::ValueChanged);
 
-    QTest::mousePress(rate.get(), Qt::LeftButton, Qt::ShiftModifier, QPoint(8, 8));
+    QTest::mousePress(rate, Qt::LeftButton, Qt::ShiftModifier, QPoint(8, 8));
     EXPECT_TRUE(rate->model().Dragging());
-    QTest::mouseMove(rate.get(), QPoint(71, 9)); // 63 pixels: three steps of 21
+    QTest::mouseMove(rate, QPoint(71, 9)); // 63 pixels: three steps of 21
     EXPECT_EQ(rate->Value(), 3);
     EXPECT_DOUBLE_EQ(rate->model().thumbLeft(), 63.0);
-    QTest::mouseMove(rate.get(), QPoint(400, 8)); // past the end, outside the control
+    QTest::mouseMove(rate, QPoint(400, 8)); // past the end, outside the control
     EXPECT_EQ(rate->Value(), 10);
     EXPECT_DOUBLE_EQ(rate->model().thumbLeft(), 210.0);
-    QTest::mouseRelease(rate.get(), Qt::LeftButton, Qt::NoModifier, QPoint(218, 8));
+    QTest::mouseRelease(rate, Qt::LeftButton, Qt::NoModifier, QPoint(218, 8));
     EXPECT_FALSE(rate->model().Dragging());
 
     EXPECT_EQ(log.take(), (Events{"MouseDown(1)", "ValueChanged", "Changed:Value", "ValueChanged",
@@ -104,19 +104,19 @@ TEST_F(SliderWidget, RealMouseDragMovesTheThumbAndTheValue) {
 }
 
 TEST_F(SliderWidget, DisabledSliderIgnoresADragButReportsTheClick) {
-    auto rate = createRateSlider(window.get());
+    tavSlider* rate = createRateSlider(window.get());
     showWindow();
     rate->model().setEnabled(false);
     SliderEventLog log(*rate);
-    QTest::mousePress(rate.get(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
-    QTest::mouseMove(rate.get(), QPoint(120, 8));
-    QTest::mouseRelease(rate.get(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    QTest::mousePress(rate, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    QTest::mouseMove(rate, QPoint(120, 8));
+    QTest::mouseRelease(rate, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
     EXPECT_EQ(rate->Value(), 0);
     EXPECT_EQ(log.take(), (Events{"Click"}));
 }
 
 TEST_F(SliderWidget, RetainedImageHoldsBackgroundPictureRailAndThumb) {
-    auto rate = createRateSlider(window.get());
+    tavSlider* rate = createRateSlider(window.get());
     showWindow();
     rate->setValue(10);
     const QImage thumb = rate->model().SliderIcon();

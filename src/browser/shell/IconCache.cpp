@@ -1,7 +1,9 @@
 #include "browser/shell/IconCache.h"
 
+#include "browser/shell/ItemTypes.h"
 #include "browser/shell/Pidl.h"
-#include "browser/shell/ShellFolder.h"
+#include "browser/shell/ShellPaths.h"
+#include "browser/shell/Volumes.h"
 
 #include <QPainter>
 #include <QStorageInfo>

@@ -3,13 +3,8 @@
 #include "browser/shell/ShellErrors.h"
 
 #include <QCollator>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
-#include <QMimeDatabase>
-#include <QSet>
-#include <QStandardPaths>
 #include <QStorageInfo>
 #include <cerrno>
 #include <dirent.h>
@@ -24,50 +19,6 @@ namespace {
 // Entries looked at to answer "has subfolders" before answering yes without looking further.
 constexpr int kSubfolderScanLimit = 512;
 
-QByteArray homePath() {
-    return QFile::encodeName(QDir::homePath());
-}
-
-QByteArray joinPath(const QByteArray& base, const QByteArray& name) {
-    if (base.isEmpty())
-        return {};
-    return base.endsWith('/') ? base + name : base + '/' + name;
-}
-
-// The path of the list's first item seen from the Desktop.
-QByteArray topLevelPath(ConstPidl item) {
-    switch (PidlKind(item)) {
-    case ItemKind::Home:
-        return homePath();
-    case ItemKind::FileSystem:
-        return QByteArrayLiteral("/");
-    case ItemKind::Volume: {
-        const QByteArray mount = PidlPayload(item);
-        return mount.startsWith('/') ? mount : QByteArray();
-    }
-    case ItemKind::Entry: {
-        const QByteArray name = PidlPayload(item);
-        return isEntryName(name) ? joinPath(desktopDirectory(), name) : QByteArray();
-    }
-    case ItemKind::Invalid:
-        break;
-    }
-    return {};
-}
-
-// Appends the entries of `list` to `base`; empty when an item is not an entry.
-QByteArray appendEntries(QByteArray path, ConstPidl list) {
-    for (ConstPidl p = list; p && PidlItemSize(p) != 0; p = PidlNextItem(p)) {
-        if (PidlKind(p) != ItemKind::Entry)
-            return {};
-        const QByteArray name = PidlPayload(p);
-        if (!isEntryName(name))
-            return {};
-        path = joinPath(path, name);
-    }
-    return path;
-}
-
 QCollator& nameCollator() {
     static QCollator collator = [] {
         // The C locale's collation knows neither numbers nor case: names are then ordered as
@@ -79,48 +30,6 @@ QCollator& nameCollator() {
         return c;
     }();
     return collator;
-}
-
-const QSet<QByteArray>& pseudoFileSystems() {
-    static const QSet<QByteArray> types = {
-        "proc",        "sysfs",           "tmpfs",      "devtmpfs", "devpts",    "overlay",
-        "squashfs",    "cgroup",          "cgroup2",    "mqueue",   "debugfs",   "tracefs",
-        "securityfs",  "pstore",          "bpf",        "configfs", "fusectl",   "hugetlbfs",
-        "autofs",      "binfmt_misc",     "efivarfs",   "ramfs",    "nsfs",      "rpc_pipefs",
-        "fuse.portal", "fuse.gvfsd-fuse", "fuse.lxcfs", "nfsd",     "selinuxfs", "none"};
-    return types;
-}
-
-struct MountTable {
-    QList<QStorageInfo> volumes;
-    QSet<QByteArray> networkMounts;
-};
-
-// Read when the Desktop is listed (and at first use), not for every item.
-MountTable& mountTable() {
-    static MountTable table;
-    return table;
-}
-
-void refreshMountTable() {
-    MountTable fresh;
-    for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
-        const QByteArray mount = QFile::encodeName(v.rootPath());
-        if (isNetworkFileSystem(v.fileSystemType()))
-            fresh.networkMounts.insert(mount);
-        if (v.isValid() && isUserVolume(v.fileSystemType(), mount, v.device()))
-            fresh.volumes << v;
-    }
-    mountTable() = std::move(fresh);
-}
-
-const MountTable& mounts() {
-    static bool read = false;
-    if (!read) {
-        read = true;
-        refreshMountTable();
-    }
-    return mountTable();
 }
 
 bool statFolder(const QByteArray& path) {
@@ -193,14 +102,6 @@ bool isItem(ConstPidl pidl) {
     return pidl && PidlTotalSize(pidl) != 0 && PidlKind(pidl) != ItemKind::Invalid;
 }
 
-QString volumeLabel(const QByteArray& mount) {
-    const QStorageInfo info(QFile::decodeName(mount));
-    if (!info.name().isEmpty())
-        return info.name();
-    const QByteArray last = mount.mid(mount.lastIndexOf('/') + 1);
-    return last.isEmpty() ? pathText(mount) : pathText(last);
-}
-
 } // namespace
 
 // Enumerates a directory as it is read.
@@ -271,8 +172,7 @@ public:
         }
         if (folders) {
             add(ItemKind::FileSystem, {}, true);
-            refreshMountTable();
-            for (const QStorageInfo& v : mountTable().volumes)
+            for (const QStorageInfo& v : refreshMountTable().volumes)
                 add(ItemKind::Volume, QFile::encodeName(v.rootPath()), true);
         }
     }
@@ -301,99 +201,6 @@ private:
     std::vector<Pidl> items_;
     std::size_t next_ = 0;
 };
-
-QByteArray parentPath(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArrayLiteral("/") : path.left(slash);
-}
-
-QByteArray PidlToPath(ConstPidl pidlFQ) {
-    if (!pidlFQ || PidlTotalSize(pidlFQ) == 0)
-        return {};
-    if (PidlIsDesktop(pidlFQ))
-        return desktopDirectory();
-    const QByteArray base = topLevelPath(pidlFQ);
-    if (base.isEmpty())
-        return {};
-    return appendEntries(base, PidlNextItem(pidlFQ));
-}
-
-Pidl PidlFromPath(const QByteArray& path) {
-    if (!path.startsWith('/'))
-        return nullptr;
-    const QByteArray home = homePath();
-    const bool underHome = home.size() > 1 && path.startsWith(home + '/');
-    Pidl list = PidlMakeItem(underHome ? ItemKind::Home : ItemKind::FileSystem);
-    const QByteArray rest = underHome ? path.mid(home.size() + 1) : path.mid(1);
-    for (const QByteArray& name : rest.split('/')) {
-        if (!list)
-            return nullptr;
-        if (name.isEmpty())
-            continue; // "//" and a trailing slash
-        if (!isEntryName(name)) {
-            PidlFree(list);
-            return nullptr;
-        }
-        Pidl item = PidlMakeItem(ItemKind::Entry, name);
-        if (!item) {
-            PidlFree(list);
-            return nullptr;
-        }
-        Pidl joined = PidlJoin(list, item, true, true);
-        if (!joined) {
-            PidlFree(list);
-            PidlFree(item);
-            return nullptr;
-        }
-        list = joined;
-    }
-    return list;
-}
-
-QString pathText(const QByteArray& path) {
-    return QFile::decodeName(path);
-}
-
-bool pathIsText(const QByteArray& path) {
-    return QFile::encodeName(QFile::decodeName(path)) == path;
-}
-
-QUrl fileUrl(const QByteArray& path) {
-    return QUrl::fromEncoded(QByteArrayLiteral("file://") + path.toPercentEncoding("/"));
-}
-
-QByteArray desktopDirectory() {
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (desktop.isEmpty() || !QFileInfo(desktop).isDir())
-        return {};
-    if (QDir(desktop).canonicalPath() == QDir(QDir::homePath()).canonicalPath())
-        return {};
-    return QFile::encodeName(desktop);
-}
-
-bool isNetworkFileSystem(const QByteArray& fsType) {
-    static const QSet<QByteArray> network = {"nfs",   "nfs4",       "cifs",      "smb3",
-                                             "smbfs", "fuse.sshfs", "afs",       "ncpfs",
-                                             "9p",    "ceph",       "glusterfs", "davfs"};
-    return network.contains(fsType);
-}
-
-bool isUserVolume(const QByteArray& fsType, const QByteArray& mountPoint,
-                  const QByteArray& device) {
-    if (mountPoint.isEmpty() || mountPoint == "/" || pseudoFileSystems().contains(fsType))
-        return false;
-    if (isNetworkFileSystem(fsType))
-        return true;
-    if (!device.startsWith("/dev/"))
-        return false;
-    static const QByteArray systemPlaces[] = {"/proc", "/sys",  "/dev",     "/run",
-                                              "/boot", "/snap", "/var/lib", "/efi"};
-    const bool removableMedia = mountPoint.startsWith("/run/media/");
-    for (const QByteArray& place : systemPlaces)
-        if (!removableMedia && (mountPoint == place || mountPoint.startsWith(place + '/')))
-            return false;
-    return true;
-}
 
 ShellFolder::ShellFolder(Kind kind, Pidl pidl, QByteArray path, HResult bindResult)
     : kind_(kind), pidl_(pidl), path_(std::move(path)), bindResult_(bindResult) {}
@@ -766,64 +573,6 @@ QString ItemDisplayName(const ShellFolderPtr& folder, ConstPidl pidlRel, quint32
     if (!CheckHResult(r))
         return {};
     return name;
-}
-
-QString ItemTypeName(ConstPidl pidlFQ) {
-    static QMimeDatabase db;
-    const ItemKind kind = PidlKind(PidlLastItem(pidlFQ));
-    if (PidlIsDesktop(pidlFQ) || kind == ItemKind::Home || kind == ItemKind::FileSystem)
-        return TypeDescription(db.mimeTypeForName(QStringLiteral("inode/directory")));
-    if (kind == ItemKind::Volume)
-        return TypeDescription(db.mimeTypeForName(QStringLiteral("inode/mount-point")));
-    const QByteArray path = PidlToPath(pidlFQ);
-    struct stat st;
-    if (path.isEmpty())
-        return {};
-    if (::stat(path.constData(), &st) != 0) {
-        if (::lstat(path.constData(), &st) == 0)
-            return TypeDescription(FileSystemItemType(path, 0));
-        return {};
-    }
-    return TypeDescription(FileSystemItemType(path, st.st_mode & S_IFMT));
-}
-
-QMimeType FileSystemItemType(const QByteArray& path, quint32 mode) {
-    static QMimeDatabase db;
-    const char* special = nullptr;
-    if (mode == 0)
-        special = "inode/symlink";
-    else if (S_ISDIR(mode))
-        special = "inode/directory";
-    else if (S_ISFIFO(mode))
-        special = "inode/fifo";
-    else if (S_ISCHR(mode))
-        special = "inode/chardevice";
-    else if (S_ISBLK(mode))
-        special = "inode/blockdevice";
-    else if (S_ISSOCK(mode))
-        special = "inode/socket";
-    if (special)
-        return db.mimeTypeForName(QString::fromLatin1(special));
-    // The name decides when it allows one type only; otherwise the contents do, and only of a
-    // regular file reached under its own name.
-    const QString name = pathText(path.mid(path.lastIndexOf('/') + 1));
-    const QList<QMimeType> byName = db.mimeTypesForFileName(name);
-    if (byName.size() == 1)
-        return byName.first();
-    if (pathIsText(path))
-        return db.mimeTypeForFile(pathText(path));
-    return byName.isEmpty() ? db.mimeTypeForName(QStringLiteral("application/octet-stream"))
-                            : byName.first();
-}
-
-QString TypeDescription(const QMimeType& type) {
-    static QHash<QString, QString> descriptions;
-    if (!type.isValid())
-        return {};
-    auto it = descriptions.constFind(type.name());
-    if (it == descriptions.constEnd())
-        it = descriptions.insert(type.name(), type.comment());
-    return *it;
 }
 
 } // namespace vd::browser::shell

@@ -5,15 +5,17 @@
 // Paths are raw bytes, as the file system stores names, so that names that are not valid
 // UTF-8 still lead to the right file.
 
+#include "browser/shell/ItemTypes.h"
 #include "browser/shell/Pidl.h"
+#include "browser/shell/ShellPaths.h"
 #include "browser/shell/ShellTypes.h"
+#include "browser/shell/Volumes.h"
 
 #include <QByteArray>
 #include <QCollatorSortKey>
 #include <QHash>
 #include <QMimeType>
 #include <QString>
-#include <QUrl>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -22,31 +24,6 @@ namespace vd::browser::shell {
 
 class ShellFolder;
 using ShellFolderPtr = std::shared_ptr<ShellFolder>;
-
-// The file-system path of a fully qualified list: the whole path, whatever its length. The
-// Desktop's path is the desktop folder's (empty when there is none); empty when the item has
-// no path or the list is malformed.
-QByteArray PidlToPath(ConstPidl pidlFQ);
-// The folder that holds the item at the absolute `path` ("/" for an item at the root).
-QByteArray parentPath(const QByteArray& path);
-// A new fully qualified list for an absolute path: under the home folder through Home, else
-// through File System. Null for a relative or malformed path or when the allocator refuses.
-Pidl PidlFromPath(const QByteArray& path);
-// A path as text for showing (bytes that are not UTF-8 show as replacement characters).
-QString pathText(const QByteArray& path);
-// True when the path survives the trip to text and back, so that services that only take
-// text act on this very file.
-bool pathIsText(const QByteArray& path);
-// A file URL that keeps every byte of the path.
-QUrl fileUrl(const QByteArray& path);
-
-// The desktop folder whose entries the Desktop shows: the XDG desktop folder when it exists
-// and is not the home folder itself; empty otherwise.
-QByteArray desktopDirectory();
-// Whether a mount is a volume a user would recognise: a disk or removable medium or a network
-// share, not the root, not a pseudo file system, not the system's own mounts.
-bool isUserVolume(const QByteArray& fsType, const QByteArray& mountPoint, const QByteArray& device);
-bool isNetworkFileSystem(const QByteArray& fsType);
 
 // Walks a folder's items, one relative list at a time.
 class EnumIdList {
@@ -191,14 +168,5 @@ ShellFolderPtr BindFolder(const ShellFolderPtr& folder, ConstPidl pidlRel);
 ShellFolderPtr BindParentFolder(ConstPidl pidlFQ, bool returnDesktop = true);
 // The item's display name in its folder; empty when that fails (the failure is shown).
 QString ItemDisplayName(const ShellFolderPtr& folder, ConstPidl pidlRel, quint32 flags);
-// The item's type, as the desktop names it ("PDF document", "folder"); empty on failure.
-QString ItemTypeName(ConstPidl pidlFQ);
-// The type of a file-system item from its file type bits (`mode`, those of a link's target;
-// 0 for a link whose target is gone): folders, special files and dangling links by what
-// they are, a regular file by its name, and by its contents only when its name allows
-// several types or none.
-QMimeType FileSystemItemType(const QByteArray& path, quint32 mode);
-// A type's description ("PDF document"), looked up once per type.
-QString TypeDescription(const QMimeType& type);
 
 } // namespace vd::browser::shell

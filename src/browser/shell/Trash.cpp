@@ -1,8 +1,8 @@
 #include "browser/shell/Trash.h"
 
 #include "browser/shell/ShellErrors.h"
-#include "browser/shell/ShellFolder.h"
 #include "browser/shell/ShellLog.h"
+#include "browser/shell/ShellPaths.h"
 
 #include <QDateTime>
 #include <QDir>
