@@ -142,8 +142,8 @@ void Form1::createControls() {
     skin_.keepOnSpots(b, rateSldr_, volumeSldr_);
     // Moves over the bare window put lit buttons back.
     setMouseTracking(true);
-    installKeyboardAccess(this, {b, rateSldr_, volumeSldr_, treeView1_, listView1_, wb_},
-                          [this] { saveSpeech(); });
+    tabs_ = installKeyboardAccess(this, {b, rateSldr_, volumeSldr_, treeView1_, listView1_, wb_},
+                                  [this] { saveSpeech(); });
     // A right click in the document: a small menu of reading commands (and the link's).
     new ReadingMenu(wb_, this,
                     {[this] { btn3_Click(); }, [this] { saveSpeech(); },
@@ -504,6 +504,10 @@ void Form1::showEvent(QShowEvent* event) {
 void Form1::mouseMoveEvent(QMouseEvent* event) {
     skin_.surfaceMoved();
     QWidget::mouseMoveEvent(event);
+}
+
+bool Form1::focusNextPrevChild(bool next) {
+    return tabs_.move(next) || QWidget::focusNextPrevChild(next);
 }
 
 void Form1::paintEvent(QPaintEvent*) {

@@ -2,6 +2,7 @@
 
 // The main window: the switchboard between its controls, the commands, the speech and the pane.
 
+#include "app/KeyboardAccess.h"
 #include "app/MainSkin.h"
 #include "app/SaveSpeechCommand.h"
 #include "speech/PlaybackController.h"
@@ -181,6 +182,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void createControls();
@@ -218,6 +220,7 @@ private:
     QPointer<speech::Form2> form2_;
     short monitorShown_ = 0;
     MainSkin skin_;
+    TabRing tabs_;
     bool loaded_ = false;
     bool unloaded_ = false;
 };

@@ -1,8 +1,10 @@
 #include "app/KeyboardAccess.h"
 
+#include "pane/WebBrowserEx.h"
 #include "skin/PictureButton.h"
 #include "skin/tavSlider.h"
 
+#include <QApplication>
 #include <QHash>
 #include <QKeySequence>
 #include <QShortcut>
@@ -10,15 +12,53 @@
 
 namespace vd::app {
 
-void installKeyboardAccess(QWidget* window, const MainControls& c,
-                           const std::function<void()>& saveSpeech) {
-    // Tab goes along the top row, through the browser and the pane, then along the bottom row.
-    QWidget* order[] = {c.monitor, c.open, c.options, c.playSelection, c.playWhole,
-                        c.reset,   c.help, c.exit,    c.minimise,      c.tree,
-                        c.list,    c.pane, c.man,     c.rate,          c.play,
-                        c.pause,   c.stop, c.volume,  c.woman};
-    for (std::size_t i = 1; i < std::size(order); ++i)
+TabRing::TabRing(const QList<QWidget*>& stops) {
+    for (QWidget* stop : stops)
+        stops_ << stop;
+}
+
+bool TabRing::move(bool next) const {
+    const QWidget* focus = QApplication::focusWidget();
+    const qsizetype n = stops_.size();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < n && focus; ++i)
+        if (stops_[i] && (stops_[i] == focus || stops_[i]->isAncestorOf(focus)))
+            at = i;
+    if (at < 0)
+        return false;
+    for (qsizetype k = 1; k < n; ++k) {
+        QWidget* stop = stops_[((at + (next ? k : -k)) % n + n) % n];
+        if (!stop || !stop->isVisible() || !stop->isEnabled())
+            continue;
+        // A control whose focus goes to another (the page's view, an editable box) is reached
+        // when that one takes the focus from Tab.
+        const QWidget* taker = stop;
+        while (taker->focusProxy())
+            taker = taker->focusProxy();
+        if (!(taker->focusPolicy() & Qt::TabFocus) || !taker->isEnabled())
+            continue;
+        stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return false;
+}
+
+TabRing installKeyboardAccess(QWidget* window, const MainControls& c,
+                              const std::function<void()>& saveSpeech) {
+    // Tab goes along the top row, through the browser and the pane (the page, the address box
+    // and GO), then along the bottom row, and round again. The toolkit's chain is set the same
+    // way for what relies on it.
+    QList<QWidget*> order = {c.monitor, c.open, c.options,  c.playSelection, c.playWhole, c.reset,
+                             c.help,    c.exit, c.minimise, c.tree,          c.list,      c.pane};
+    for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+    order.removeLast();
+    order << c.pane->tabStops();
+    const QList<QWidget*> bottom = {c.man, c.rate, c.play, c.pause, c.stop, c.volume, c.woman};
+    QWidget::setTabOrder(c.pane, bottom.first());
+    for (qsizetype i = 1; i < bottom.size(); ++i)
+        QWidget::setTabOrder(bottom[i - 1], bottom[i]);
+    order << bottom;
 
     // A shortcut for every command, on keys that typing in a text field or a page's form does
     // not use. Each control's accessible description names its keys.
@@ -65,6 +105,7 @@ void installKeyboardAccess(QWidget* window, const MainControls& c,
     auto* save = new QShortcut(QKeySequence::Save, window);
     save->setContext(Qt::WindowShortcut);
     QObject::connect(save, &QShortcut::activated, window, saveSpeech);
+    return TabRing(order);
 }
 
 } // namespace vd::app

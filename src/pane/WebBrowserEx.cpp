@@ -120,8 +120,9 @@ WebBrowserEx::WebBrowserEx(QWidget* parent) : QWidget(parent) {
     // The browser first: a focus request on the control lands in the browser.
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(WB);
-    setTabOrder(WB, cboURL);
-    setTabOrder(cboURL, cmdGo);
+    const QList<QWidget*> stops = tabStops();
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        setTabOrder(stops[i - 1], stops[i]);
 
     connect(cmdGo, &QPushButton::clicked, this, [this] { goAction(); });
     connect(cboURL, &QComboBox::activated, this, [this](int) { goAction(); });
@@ -229,6 +230,10 @@ void WebBrowserEx::markChanged(const QString& name) {
 }
 
 // --- properties ---------------------------------------------------------------------------
+
+QList<QWidget*> WebBrowserEx::tabStops() const {
+    return {WB, cboURL, cmdGo};
+}
 
 QWidget* WebBrowserEx::TopParent() {
     if (!topParent_) {

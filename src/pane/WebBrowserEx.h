@@ -114,6 +114,8 @@ public:
     // The mouse listener is attached at the first activation while this is true.
     void setMouseEventEnabled(bool value);
     QWebEngineView* Webbrowser() const { return WB; }
+    // The pane's controls in the order Tab goes through them: the page, the address box, GO.
+    QList<QWidget*> tabStops() const;
     QWebEnginePage* Document() const;
     bool Busy() const { return busy_; }
     // True from a load asked for until it finishes: the document shown is about to change.

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
+#include <QWebEngineView>
 
 using namespace vd;
 using namespace vdtest;
@@ -339,3 +340,59 @@ TEST(SkinAccess, TypingInTheAddressBoxIsNotTakenByShortcuts) {
 }
 
 } // namespace
+
+namespace {
+
+// The controls Tab (or Shift+Tab) reaches from the monitor button until it is back there, one
+// name each ("page" for the document); presses inside the page that keep the focus there count
+// once.
+QStringList tabWalk(app::Form1& form, bool backwards) {
+    form.button("yin")->setFocus();
+    EXPECT_TRUE(waitUntil([&] { return form.button("yin")->hasFocus(); }, 5000));
+    const auto where = [&]() -> QString {
+        QWidget* w = QApplication::focusWidget();
+        if (!w)
+            return QStringLiteral("(none)");
+        QWidget* view = form.WB()->Webbrowser();
+        if (w == view || view->isAncestorOf(w))
+            return QStringLiteral("page");
+        for (QWidget* p = w; p; p = p->parentWidget())
+            if (!p->objectName().isEmpty())
+                return p->objectName();
+        return QString::fromLatin1(w->metaObject()->className());
+    };
+    QStringList reached;
+    for (int presses = 0; presses < 60; ++presses) {
+        const QString before = where();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
+                        backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        waitUntil([&] { return where() != before; }, 2000);
+        const QString now = where();
+        if (now == QLatin1String("yin"))
+            return reached;
+        if (reached.isEmpty() || reached.last() != now)
+            reached << now;
+    }
+    reached << QStringLiteral("(never back)");
+    return reached;
+}
+
+} // namespace
+
+// Tab goes round every control that can take the focus, through the page and the address box,
+// and Shift+Tab goes the same way back; a page shown does not change the order.
+TEST(SkinAccess, TabGoesRoundEveryControlBothWays) {
+    StartedApp app;
+    ASSERT_TRUE(app.loaded);
+    app::Form1& form = *app.form;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    // The page's own window exists once the first page shows.
+    ASSERT_TRUE(waitUntil([&] { return form.WB()->hWndBrowser() != nullptr; }, 10000));
+    // Pause and stop are disabled while nothing is spoken.
+    const QStringList ring = {"openbtn",  "option1",    "btn3",  "btn2",      "resetbtn",
+                              "yo",       "btn1",       "min",   "TreeView1", "ListView1",
+                              "page",     "cboURL",     "cmdGo", "man",       "RateSldr",
+                              "speakbtn", "VolumeSldr", "woman"};
+    EXPECT_EQ(tabWalk(form, false), ring);
+    EXPECT_EQ(tabWalk(form, true), QStringList(ring.crbegin(), ring.crend()));
+}
