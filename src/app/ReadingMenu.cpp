@@ -5,8 +5,10 @@
 
 #include <QGuiApplication>
 #include <QMenu>
+#include <QWebEngineContextMenuRequest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <utility>
 
 namespace vd::app {
 
@@ -21,20 +23,46 @@ ReadingMenu::ReadingMenu(pane::WebBrowserEx* pane, QWidget* window, Commands com
             });
     connect(pane_, &pane::WebBrowserEx::WebBrowserMouseDownContextMenu, this,
             [this](bool isMouseOnLink, const QString&, const QString& selected, bool& cancel) {
-                show(isMouseOnLink, selected, cancel);
+                // Shift and the right button give the engine's own menu (for forms, images,
+                // and the like).
+                engineMenu_ = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
+                if (commands_.closed() || engineMenu_)
+                    return;
+                cancel = true;
+                show(isMouseOnLink, selected, lastPress_.toPoint());
             });
+    // Every other menu the engine would show goes through here.
+    QWebEngineView* view = pane_->Webbrowser();
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, &ReadingMenu::engineAsked);
 }
 
-void ReadingMenu::show(bool isMouseOnLink, const QString& selected, bool& cancel) {
-    // Shift and the right button give the engine's own menu (for forms, images, and the like).
-    if (commands_.closed() || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier))
+void ReadingMenu::engineAsked(const QPoint& inView) {
+    // A right click opens one menu only.
+    if (open_)
         return;
-    cancel = true;
+    QWebEngineView* view = pane_->Webbrowser();
+    if (std::exchange(engineMenu_, false)) {
+        // Shift and the right button: the engine's own menu.
+        QMenu* menu = view->createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(view->mapToGlobal(inView));
+        return;
+    }
+    // The Menu key or Shift+F10: the reading menu where the engine puts it (at the caret or the
+    // selection).
+    if (commands_.closed())
+        return;
+    const QWebEngineContextMenuRequest* request = view->lastContextMenuRequest();
+    show(false, request ? request->selectedText() : QString(), view->mapTo(pane_, inView));
+}
+
+void ReadingMenu::show(bool onLink, const QString& selected, const QPoint& inPane) {
     auto* menu = new QMenu(window_);
+    open_ = menu;
     menu->setObjectName(QStringLiteral("readingMenu"));
     menu->setAccessibleName(QStringLiteral("Reading"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const QPoint inPane = lastPress_.toPoint();
     if (!selected.trimmed().isEmpty())
         connect(menu->addAction(QStringLiteral("Read the selection aloud")), &QAction::triggered,
                 this, [this] { commands_.readSelection(); });
@@ -43,7 +71,7 @@ void ReadingMenu::show(bool isMouseOnLink, const QString& selected, bool& cancel
     QAction* save = menu->addAction(QStringLiteral("Save the speech as an audio file…"));
     save->setShortcut(QKeySequence::Save);
     connect(save, &QAction::triggered, this, [this] { commands_.saveSpeech(); });
-    if (isMouseOnLink) {
+    if (onLink) {
         menu->addSeparator();
         connect(menu->addAction(QStringLiteral("Copy link")), &QAction::triggered, pane_,
                 &pane::WebBrowserEx::CopyLink);

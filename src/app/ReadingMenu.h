@@ -1,12 +1,15 @@
 #pragma once
 
 // The reading menu: a right click in the document opens a small menu of reading commands
-// (read the selection, read from here, save the speech) and, on a link, the link's. Shift and
-// the right button give the engine's own menu. It is given the pane and what its commands do;
-// the window decides whether they may run.
+// (read the selection, read from here, save the speech) and, on a link, the link's; the Menu key
+// or Shift+F10 in the document opens it at the caret or the selection. Shift and the right button
+// give the engine's own menu. It is given the pane and what its commands do; the window decides
+// whether they may run.
 
+#include <QMenu>
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <functional>
 
 class QWidget;
@@ -32,7 +35,10 @@ public:
     ReadingMenu(pane::WebBrowserEx* pane, QWidget* window, Commands commands);
 
 private:
-    void show(bool isMouseOnLink, const QString& selected, bool& cancel);
+    // `onLink`: the link's commands too (a right click on a link).
+    void show(bool onLink, const QString& selected, const QPoint& inPane);
+    // The engine asks for a menu: from the keyboard, or Shift and the right button.
+    void engineAsked(const QPoint& inView);
     // Reads from the word at a point of the pane (pixels) to the end of the document.
     void readFromHere(const QPoint& inPane);
 
@@ -40,6 +46,8 @@ private:
     QWidget* window_;
     Commands commands_;
     QPointF lastPress_; // pixels from the pane's corner
+    QPointer<QMenu> open_;
+    bool engineMenu_ = false; // a right press with Shift went to the engine
 };
 
 } // namespace vd::app

@@ -775,6 +775,66 @@ TEST_F(ReadingMenu, ASelectionAndALinkAddTheirCommands) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://example.org/next"));
 }
 
+// Shift and the right button give the engine's own menu, not the reading menu.
+TEST_F(ReadingMenu, ShiftAndTheRightButtonGiveTheEnginesMenu) {
+    show(write(QStringLiteral("shift.html"),
+               "<html><body style='font-size:20px'><p>Some gamma words.</p></body></html>"));
+    QWidget* doc = app->form->WB()->hWndBrowser();
+    const QPoint at = doc->mapFrom(app->form->WB(), wordInPane(QStringLiteral("gamma")));
+    QTest::mousePress(doc, Qt::RightButton, Qt::ShiftModifier, at);
+    QTest::mouseRelease(doc, Qt::RightButton, Qt::ShiftModifier, at);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (QMenu* m : app->form->findChildren<QMenu*>())
+                if (m->isVisible())
+                    menu = m;
+            return menu != nullptr;
+        },
+        10000));
+    EXPECT_NE(menu->objectName(), QStringLiteral("readingMenu"));
+    EXPECT_FALSE(actions(menu).contains(QStringLiteral("Read from here")));
+    menu->close();
+}
+
+// The menu from the keyboard alone: the Menu key and Shift+F10 in the document open it at the
+// selection, once, and its commands read as after a right click.
+TEST_F(ReadingMenu, TheKeyboardOpensItAtTheSelection) {
+    show(write(QStringLiteral("keys.html"), "<html><body style='font-size:20px'><p>First words.</p>"
+                                            "<p id='s'>Selected words.</p></body></html>"));
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_F10, Qt::ShiftModifier}};
+    for (const auto& k : keys) {
+        selectElement(QStringLiteral("s"), QStringLiteral("Selected words."));
+        QWidget* doc = app->form->WB()->hWndBrowser();
+        ASSERT_NE(doc, nullptr);
+        doc->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(waitUntil([&] { return doc->hasFocus(); }, 5000));
+        pressKey(app->form.get(), k.key, k.modifiers);
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                menu = app->form->findChild<QMenu*>(QStringLiteral("readingMenu"));
+                return menu && menu->isVisible();
+            },
+            10000))
+            << k.key;
+        EXPECT_EQ(app->form->findChildren<QMenu*>(QStringLiteral("readingMenu")).size(), 1);
+        EXPECT_EQ(actions(menu),
+                  (QStringList{"Read the selection aloud", "Read from here", kSaveEntry}));
+        // Near the selection, not wherever the pointer is.
+        const QRect pane(app->form->WB()->mapToGlobal(QPoint(0, 0)), app->form->WB()->size());
+        EXPECT_TRUE(pane.contains(menu->geometry().topLeft())) << k.key;
+        app->voice->calls.clear();
+        choose(menu, QStringLiteral("Read the selection aloud"));
+        ASSERT_TRUE(waitUntil([&] { return !app->voice->calls.isEmpty(); }, 10000)) << k.key;
+        EXPECT_EQ(app->voice->lastSpokenText.trimmed(), QStringLiteral("Selected words."));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 } // namespace
 
 namespace {
