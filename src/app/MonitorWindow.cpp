@@ -4,6 +4,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -72,6 +73,11 @@ MonitorWindow::MonitorWindow(QWidget* parent)
     setAutoFillBackground(true);
     setAcceptDrops(true);
     setToolTip(tr("Drop text here to hear it; double-click to bring Varedida back"));
+    // From the keyboard (the window manager's window switch reaches it): Enter or Space brings
+    // the main window back, as a double-click does.
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(tr("Varedida monitor"));
+    setAccessibleDescription(tr("Enter or Space brings Varedida back; text dropped here is read"));
 
     // The two picture holders sit outside the visible area; the window shows a copy of one.
     yin1_ = new QLabel(this);
@@ -163,6 +169,19 @@ void MonitorWindow::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
     pressed_ = moving_ = manualMove_ = false;
     emit doubleClicked();
+}
+
+void MonitorWindow::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        event->accept();
+        emit doubleClicked();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void MonitorWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -13,8 +13,8 @@ class QMimeData;
 namespace vd::app {
 
 // The small topmost monitor window: its picture tells whether speech is playing; it can be
-// dragged with any mouse button, a double-click brings the main window back, and text dropped
-// on it is spoken at once.
+// dragged with any mouse button, a double-click (or Enter or Space while it has the focus) brings
+// the main window back, and text dropped on it is spoken at once.
 class MonitorWindow : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +43,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

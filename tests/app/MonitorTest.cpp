@@ -146,6 +146,25 @@ TEST(Monitor, DoubleClickBringsTheMinimisedMainWindowBackMaximised) {
     EXPECT_TRUE(app.form->isVisible());
 }
 
+// The way back from the keyboard: the monitor, reached by the window manager's window switch,
+// takes Enter or Space as a double-click.
+TEST(Monitor, EnterOrSpaceBringsTheMinimisedMainWindowBack) {
+    StartedApp app;
+    ASSERT_TRUE(app.loaded);
+    app::MonitorWindow* monitor = app.form->Form3();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        app.form->showMinimized();
+        ASSERT_TRUE(waitUntil([&] { return app.form->isMinimized(); }, 5000)) << key;
+        monitor->activateWindow();
+        QApplication::setActiveWindow(monitor);
+        ASSERT_TRUE(waitUntil([&] { return monitor->isActiveWindow(); }, 5000)) << key;
+        QTest::keyClick(monitor, key);
+        ASSERT_TRUE(waitUntil([&] { return !app.form->isMinimized(); }, 5000)) << key;
+        EXPECT_TRUE(app.form->windowState() & Qt::WindowMaximized) << key;
+        EXPECT_TRUE(app.form->isVisible()) << key;
+    }
+}
+
 TEST(Monitor, PicturesAreDistinctAndFollowTheState) {
     StartedApp app;
     ASSERT_TRUE(app.loaded);
