@@ -403,6 +403,13 @@ void Form1::setVolumeValue(int value) {
     volumeSldr_->setValue(value);
 }
 
+void Form1::voiceChosen(const QString& description) {
+    // The voice buttons say which voice speaks, for those who cannot see the skin.
+    const QString now = tr("Speaking with %1").arg(description);
+    buttons_.man->setAccessibleDescription(now);
+    buttons_.woman->setAccessibleDescription(now);
+}
+
 void Form1::setMainText(const QString& text) {
     mainTxtBox_->setText(text);
     follower_->textSet(text, mainTxtBox_->changes(), playback_ ? playback_->lastStream() : 0);

@@ -165,6 +165,7 @@ public:
     void setVolumeValue(int value) override;
     void setMainText(const QString& text) override;
     speech::Form2* optionsDialog() override { return Form2(); }
+    void voiceChosen(const QString& description) override;
 
     // ReadingView
     Result copyFromDocument(Copy what, const std::function<bool()>& cancelled) override;

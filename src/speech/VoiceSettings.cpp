@@ -35,7 +35,12 @@ void VoiceSettings::takeVoiceValues() {
 void VoiceSettings::setVoiceToken(int index) {
     platform::ISpeechVoice& voice = requireVoice(voice_);
     // The token collection is fetched anew for every call.
-    voice.SetVoice(voice.GetVoices().Item(index));
+    setVoice(voice, voice.GetVoices().Item(index));
+}
+
+void VoiceSettings::setVoice(platform::ISpeechVoice& voice, const platform::ObjectTokenPtr& token) {
+    voice.SetVoice(token);
+    view_->voiceChosen(token ? token->GetDescription(0) : QString());
 }
 
 void VoiceSettings::run(const std::function<void()>& call) {
@@ -68,7 +73,7 @@ void VoiceSettings::chooseMan() {
                                   "A male voice needs at least three installed voices; %n "
                                   "installed.",
                                   nullptr, voices.Count()));
-        voice_->SetVoice(voices.Item(2));
+        setVoice(*voice_, voices.Item(2));
     });
 }
 

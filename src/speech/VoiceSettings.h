@@ -38,6 +38,8 @@ public:
     virtual void setMainText(const QString& text) = 0;
     // The options dialog, created (and initialised) when it is closed.
     virtual Form2* optionsDialog() = 0;
+    // The voice that now speaks, by its description: said where a screen reader finds it.
+    virtual void voiceChosen(const QString& /*description*/) {}
 };
 
 class VoiceSettings {
@@ -67,6 +69,7 @@ public:
 
 private:
     void setVoiceToken(int index);
+    void setVoice(platform::ISpeechVoice& voice, const platform::ObjectTokenPtr& token);
     // Voice calls outside the start-up report their failure ("Voice Error") instead of
     // ending the program.
     void run(const std::function<void()>& call);

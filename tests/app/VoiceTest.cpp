@@ -8,6 +8,7 @@
 #include "skin/tavSlider.h"
 #include "speech/Form2.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSignalSpy>
@@ -35,8 +36,16 @@ TEST(Voice, ListMirrorsTheVoicesAndButtonsPickTheFirstAndThird) {
     EXPECT_EQ(list->currentIndex(), 0);
     EXPECT_EQ(app.voice->Voice()->Id(), voices.Item(0)->Id());
 
+    // The voice buttons tell a screen reader which voice speaks.
+    const auto said = [&](const char* button) {
+        return QAccessible::queryAccessibleInterface(app.form->button(QString::fromLatin1(button)))
+            ->text(QAccessible::Description);
+    };
+    EXPECT_EQ(said("woman"), QStringLiteral("Speaking with ") + voices.Item(0)->GetDescription(0));
     app.form->button(QStringLiteral("man"))->click();
     EXPECT_EQ(app.voice->Voice()->Id(), voices.Item(2)->Id());
+    EXPECT_EQ(said("man"), QStringLiteral("Speaking with ") + voices.Item(2)->GetDescription(0));
+    EXPECT_EQ(said("woman"), said("man"));
     EXPECT_EQ(voices.Item(2)->GetAttribute(QStringLiteral("Gender")), QStringLiteral("Male"));
     app.form->button(QStringLiteral("woman"))->click();
     EXPECT_EQ(app.voice->Voice()->Id(), voices.Item(0)->Id());

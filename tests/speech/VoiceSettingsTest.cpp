@@ -34,6 +34,7 @@ public:
     int volumeValue() const override { return volume; }
     void setVolumeValue(int value) override { volume = value; }
     void setMainText(const QString& value) override { text = value; }
+    void voiceChosen(const QString& description) override { chosen = description; }
     Form2* optionsDialog() override {
         if (!options)
             options = std::make_unique<Form2>(voice_, playback_);
@@ -45,6 +46,7 @@ public:
     int rate = 0;
     int volume = 0;
     QString text;
+    QString chosen; // the voice said to speak now
     std::unique_ptr<Form2> options;
 
 private:
@@ -120,6 +122,7 @@ TEST_P(VoiceChoice, SetsTheVoiceOrSaysWhyNot) {
                                    QStringLiteral("that voice is gone")));
     c.choose(s.settings);
     EXPECT_EQ(s.voiceNow(), QString::fromUtf8(c.voice));
+    EXPECT_EQ(s.view.chosen, QString::fromUtf8(c.voice)) << "the voice said to speak";
     EXPECT_EQ(s.view.shown, c.shown);
     if (!c.box) {
         EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text.toStdString();
