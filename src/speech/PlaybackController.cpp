@@ -56,8 +56,11 @@ void PlaybackController::UpdatePlaybackState(bool speaking, bool paused) {
     view_->setSpeakEnabled(true);
     view_->setPauseStopEnabled(speaking);
     view_->setMonitorActive(speaking);
+    const bool changed = speaking != speaking_ || paused != paused_;
     speaking_ = speaking;
     paused_ = paused;
+    if (changed)
+        emit stateChanged();
 }
 
 void PlaybackController::speak() {

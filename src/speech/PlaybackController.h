@@ -60,6 +60,7 @@ public:
     // Stop command: drops everything queued and playing.
     void stop();
 
+    // Sets the state and what shows it; stateChanged() follows when speaking or paused changed.
     void UpdatePlaybackState(bool speaking, bool paused);
     void HighlightRange(int start, int length);
 
@@ -77,6 +78,10 @@ public:
     void onWord(int streamNumber, qint64 streamPosition, int characterPosition, int length);
     void onEndStream(int streamNumber, qint64 streamPosition);
     void onStreamError(int streamNumber, long number, const QString& description);
+
+signals:
+    // Speaking() or Paused() changed.
+    void stateChanged();
 
 private:
     // Selects the word [start, start + length) in the text box (cut at the text's end).
