@@ -523,6 +523,11 @@ void Form1::speakbtn_Click() {
         playback_->speak();
 }
 
+void Form1::speakFrom(int offset) {
+    if (playback_ && !commandsBlocked())
+        playback_->speakFrom(offset);
+}
+
 void Form1::pausebtn_Click() {
     if (playback_ && !commandsBlocked())
         playback_->pause();

@@ -74,6 +74,8 @@ public:
     void speakbtn_Click();
     void pausebtn_Click();
     void stopbtn_Click();
+    // The speak command from an offset in the text box (moving by sentences).
+    void speakFrom(int offset);
 
     // The monitor window, created (hidden, topmost) if it does not exist.
     MonitorWindow* Form3();

@@ -44,8 +44,8 @@ private:
     MprisService* service_;
 };
 
-// The player: the speech's commands and state. There is one document and no tracks to move
-// between, no position to seek to; its rate and volume belong to the window's sliders.
+// The player: the speech's commands and state. Its tracks are the sentences of the text being
+// spoken; there is no position to seek to, and its rate and volume belong to the window's sliders.
 class MprisPlayer : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
@@ -56,8 +56,8 @@ class MprisPlayer : public QDBusAbstractAdaptor {
     Q_PROPERTY(double Volume READ volume)
     Q_PROPERTY(qlonglong Position READ position)
     Q_PROPERTY(QVariantMap Metadata READ metadata)
-    Q_PROPERTY(bool CanGoNext READ no)
-    Q_PROPERTY(bool CanGoPrevious READ no)
+    Q_PROPERTY(bool CanGoNext READ canMove)
+    Q_PROPERTY(bool CanGoPrevious READ canMove)
     Q_PROPERTY(bool CanPlay READ yes)
     Q_PROPERTY(bool CanPause READ yes)
     Q_PROPERTY(bool CanSeek READ no)
@@ -71,6 +71,7 @@ public:
     double volume() const { return 1.0; }
     qlonglong position() const { return 0; }
     QVariantMap metadata() const { return service_->metadata(); }
+    bool canMove() const { return service_->player().canMove(); }
     bool yes() const { return true; }
     bool no() const { return false; }
 
@@ -79,9 +80,9 @@ public slots:
     void Pause() { service_->player().pause(); }
     void PlayPause() { service_->player().playPause(); }
     void Stop() { service_->player().stop(); }
-    // CanGoNext and CanGoPrevious are false: these do nothing, as the interface asks.
-    void Next() {}
-    void Previous() {}
+    // The next and the previous sentence of the text being spoken.
+    void Next() { service_->player().next(); }
+    void Previous() { service_->player().previous(); }
     // CanSeek is false and no URI scheme is supported: these do nothing either.
     void Seek(qlonglong) {}
     void SetPosition(const QDBusObjectPath&, qlonglong) {}
@@ -124,7 +125,11 @@ void MprisService::playbackChanged() {
     if (status == sentStatus_)
         return;
     sentStatus_ = status;
-    propertiesChanged(kPlayerInterface, {{QStringLiteral("PlaybackStatus"), status}});
+    // Moving by sentences is possible only while something is spoken.
+    const bool canMove = player_.canMove();
+    propertiesChanged(kPlayerInterface, {{QStringLiteral("PlaybackStatus"), status},
+                                         {QStringLiteral("CanGoNext"), canMove},
+                                         {QStringLiteral("CanGoPrevious"), canMove}});
 }
 
 void MprisService::documentChanged() {

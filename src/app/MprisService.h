@@ -35,6 +35,7 @@ public:
     bool registered() const { return registered_; }
 
     PlayerCommands& player() { return player_; }
+    const PlayerCommands& player() const { return player_; }
     QString playbackStatus() const;
     QVariantMap metadata() const;
     void quit() { window_.quit(); }

@@ -1,6 +1,7 @@
 #include "app/PlayerCommands.h"
 
 #include "speech/PlaybackController.h"
+#include "speech/Sentences.h"
 
 namespace vd::app {
 
@@ -45,6 +46,27 @@ void PlayerCommands::playPause() {
 
 void PlayerCommands::stop() {
     window_.stop();
+}
+
+bool PlayerCommands::canMove() const {
+    return status() != Status::Stopped && window_.playback()->canSpeakFrom();
+}
+
+void PlayerCommands::next() {
+    if (canMove())
+        moveTo(speech::nextSentenceStart(window_.text(), window_.playback()->spokenPosition()));
+}
+
+void PlayerCommands::previous() {
+    if (canMove())
+        moveTo(speech::previousSentenceStart(window_.text(), window_.playback()->spokenPosition()));
+}
+
+void PlayerCommands::moveTo(int offset) {
+    if (offset < 0)
+        return;
+    window_.stop();
+    window_.speakFrom(offset);
 }
 
 QString PlayerCommands::statusName(Status status) {

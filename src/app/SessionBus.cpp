@@ -15,7 +15,9 @@ void publishOnSessionBus(Form1& form) {
     Form1* window = &form;
     auto* mpris = new MprisService(
         {{[window] { return window->playback(); }, [window] { window->speakbtn_Click(); },
-          [window] { window->pausebtn_Click(); }, [window] { window->stopbtn_Click(); }},
+          [window] { window->pausebtn_Click(); }, [window] { window->stopbtn_Click(); },
+          [window](int offset) { window->speakFrom(offset); },
+          [window] { return window->mainText(); }},
          [window] { window->btn1_Click(); },
          [window] { window->monitorDoubleClicked(); },
          [window] { return window->WB()->LocationTitle(); }},

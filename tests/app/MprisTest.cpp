@@ -121,6 +121,7 @@ TEST(Mpris, NamesThePlayerAndWhatItCanDo) {
         {kPlayer, "CanPlay", true},
         {kPlayer, "CanPause", true},
         {kPlayer, "CanControl", true},
+        // Moving by sentences needs speech under way.
         {kPlayer, "CanGoNext", false},
         {kPlayer, "CanGoPrevious", false},
         {kPlayer, "CanSeek", false},
@@ -166,8 +167,6 @@ TEST(Mpris, PlayPauseAndStopRunTheWindowsCommands) {
         {"Pause while stopped does nothing", bus("Pause"), {}, QStringLiteral("Stopped")},
         {"Play speaks the text box", bus("Play"), {speak}, QStringLiteral("Playing")},
         {"Play while playing does nothing", bus("Play"), {}, QStringLiteral("Playing")},
-        {"Next does nothing", bus("Next"), {}, QStringLiteral("Playing")},
-        {"Previous does nothing", bus("Previous"), {}, QStringLiteral("Playing")},
         {"Pause pauses", bus("Pause"), {pause}, QStringLiteral("Paused")},
         {"Pause while paused does nothing", bus("Pause"), {}, QStringLiteral("Paused")},
         {"Play resumes", bus("Play"), {resume}, QStringLiteral("Playing")},
@@ -197,6 +196,73 @@ TEST(Mpris, PlayPauseAndStopRunTheWindowsCommands) {
     // Every change of the status was sent, once and in order.
     EXPECT_TRUE(waitUntil([&] { return client.statusChanges().size() >= statuses.size(); }, 10000));
     EXPECT_EQ(client.statusChanges(), statuses);
+}
+
+// Next and Previous stop and speak again from the next sentence, or from the one before the
+// sentence being spoken; the spoken words are still highlighted where they are in the text box.
+// Each sentence lasts seconds, far longer than a step takes.
+TEST(Mpris, NextAndPreviousMoveBySentences) {
+    StartedApp app;
+    ASSERT_TRUE(app.loaded);
+    const QStringList firstWords = {QStringLiteral("Alpha"), QStringLiteral("Bravo"),
+                                    QStringLiteral("Charlie"), QStringLiteral("Delta")};
+    QString text;
+    for (const QString& word : firstWords)
+        text += word + QStringLiteral(" begins a sentence that goes on for a good while, word "
+                                      "after word, so that it is still being read. ");
+    app.form->MainTxtBox()->setText(text);
+    PlayerClient client;
+    ASSERT_TRUE(client.connected());
+    QStringList selected;
+    QObject::connect(app.voice, &vd::speech::platform::ISpeechVoice::Word, app.form.get(),
+                     [&] { selected << app.form->MainTxtBox()->selectedText(); });
+
+    ASSERT_EQ(client.call(kPlayer, QStringLiteral("Play")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(client.property(kPlayer, QStringLiteral("CanGoNext")), true);
+    EXPECT_EQ(client.property(kPlayer, QStringLiteral("CanGoPrevious")), true);
+    const QString speak = QStringLiteral("Speak(11)"), purge = QStringLiteral("Speak(2)");
+    struct Step {
+        const char* method;
+        const char* spokenFrom; // null: nothing changes
+    };
+    const Step steps[] = {
+        {"Next", "Bravo"},     {"Next", "Charlie"},   {"Previous", "Bravo"},
+        {"Previous", "Alpha"}, {"Previous", "Alpha"}, {"Next", "Bravo"},
+        {"Next", "Charlie"},   {"Next", "Delta"},     {"Next", nullptr},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.method) + " to " + (step.spokenFrom ? step.spokenFrom : "-"));
+        app.voice->calls.clear();
+        const QString before = app.voice->lastSpokenText;
+        selected.clear();
+        EXPECT_EQ(client.call(kPlayer, QString::fromLatin1(step.method)).type(),
+                  QDBusMessage::ReplyMessage);
+        if (!step.spokenFrom) {
+            EXPECT_EQ(app.voice->calls, QStringList());
+            EXPECT_EQ(app.voice->lastSpokenText, before);
+            continue;
+        }
+        const QString word = QString::fromLatin1(step.spokenFrom);
+        EXPECT_EQ(app.voice->calls, (QStringList{purge, speak}));
+        EXPECT_EQ(app.voice->lastSpokenText, text.mid(text.indexOf(word)));
+        EXPECT_EQ(client.status(), QStringLiteral("Playing"));
+        // The first word spoken is the sentence's, selected in the whole text.
+        ASSERT_TRUE(waitUntil([&] { return !selected.isEmpty(); }, 10000));
+        EXPECT_EQ(selected.first(), word);
+        EXPECT_EQ(app.form->MainTxtBox()->selStart(), text.indexOf(word));
+    }
+    client.call(kPlayer, QStringLiteral("Stop"));
+
+    // Markup cut at a sentence could be spoken wrong: with it, the speech does not move.
+    app.form->MainTxtBox()->setText(QStringLiteral("<rate speed=\"-5\">") + text +
+                                    QStringLiteral("</rate>"));
+    client.call(kPlayer, QStringLiteral("Play"));
+    EXPECT_EQ(client.property(kPlayer, QStringLiteral("CanGoNext")), false);
+    app.voice->calls.clear();
+    client.call(kPlayer, QStringLiteral("Next"));
+    client.call(kPlayer, QStringLiteral("Previous"));
+    EXPECT_EQ(app.voice->calls, QStringList());
+    client.call(kPlayer, QStringLiteral("Stop"));
 }
 
 // The end of the speech is a change of the status too.
