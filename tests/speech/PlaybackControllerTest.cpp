@@ -619,3 +619,31 @@ TEST(SpeakFrom, OnlyPlainTextSpokenAsynchronouslyIsCutMidway) {
 }
 
 } // namespace
+
+namespace {
+
+// stateChanged() says when speaking or paused changed, and only then.
+TEST(PlaybackStateSignal, RaisedWhenSpeakingOrPausedChanges) {
+    struct Case {
+        const char* name;
+        bool speaking;
+        bool paused;
+        int raised;
+    };
+    const Case steps[] = {
+        {"the same idle state", false, false, 0},     {"speaking", true, false, 1},
+        {"speaking again", true, false, 0},           {"paused", true, true, 1},
+        {"speaking and paused end", false, false, 1},
+    };
+    PlaybackParts p;
+    int raised = 0;
+    QObject::connect(&p.playback, &PlaybackController::stateChanged, [&] { ++raised; });
+    for (const Case& c : steps) {
+        SCOPED_TRACE(c.name);
+        raised = 0;
+        p.playback.UpdatePlaybackState(c.speaking, c.paused);
+        EXPECT_EQ(raised, c.raised);
+    }
+}
+
+} // namespace
