@@ -26,8 +26,12 @@ void publishOnSessionBus(Form1& form) {
                      &MprisService::playbackChanged);
     QObject::connect(window->WB(), &pane::WebBrowserEx::TitleChange, mpris,
                      &MprisService::documentChanged);
-    new InstanceService([window](const QString& document) { window->openHandedDocument(document); },
-                        [window] { window->monitorDoubleClicked(); }, window);
+    auto* instance = new InstanceService(
+        [window](const QString& document) { window->openHandedDocument(document); },
+        [window] { window->monitorDoubleClicked(); }, window);
+    // Once the program ends, neither answers: a launch meanwhile starts a program of its own.
+    QObject::connect(window, &Form1::ended, mpris, &QObject::deleteLater);
+    QObject::connect(window, &Form1::ended, instance, &QObject::deleteLater);
 }
 
 bool registerOnSessionBus(QObject* object, const char* service, const char* path,

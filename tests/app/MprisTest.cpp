@@ -330,7 +330,7 @@ TEST(Mpris, MetadataFollowTheDocumentsTitle) {
 }
 
 // Raise brings the minimised window back as the monitor's double-click does; Quit ends the
-// program as the exit button does.
+// program as the exit button does, and the program leaves the bus.
 TEST(Mpris, RaiseShowsTheWindowAndQuitEndsTheProgram) {
     StartedApp app;
     ASSERT_TRUE(app.loaded);
@@ -348,6 +348,15 @@ TEST(Mpris, RaiseShowsTheWindowAndQuitEndsTheProgram) {
     EXPECT_EQ(ended.count(), 1);
     EXPECT_FALSE(app.form->isVisible());
     EXPECT_EQ(app.form->Voice(), nullptr);
+    // The ended program leaves the bus.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return client
+                       .call(kProperties, QStringLiteral("Get"),
+                             {kRoot, QStringLiteral("Identity")})
+                       .type() == QDBusMessage::ErrorMessage;
+        },
+        10000));
 }
 
 } // namespace
