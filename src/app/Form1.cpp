@@ -8,6 +8,7 @@
 #include "app/PaneReading.h"
 #include "app/ReadingMenu.h"
 #include "app/SaveSpeechCommand.h"
+#include "app/SessionBus.h"
 #include "app/SplashWindow.h"
 #include "browser/FileBrowser.h"
 #include "browser/FileListWidget.h"
@@ -196,6 +197,12 @@ void Form1::setStartDocument(const QString& pathOrUrl) {
     open_->setStartDocument(pathOrUrl);
 }
 
+void Form1::openHandedDocument(const QString& pathOrUrl) {
+    if (!commandsBlocked())
+        setStartDocument(pathOrUrl);
+    monitorDoubleClicked();
+}
+
 void Form1::btn2_Click() {
     reading_->playWholeDocument();
 }
@@ -342,6 +349,7 @@ bool Form1::load() {
     // The monitor, topmost again, is shown.
     Form3()->makeTopmost();
     Form3()->show();
+    publishOnSessionBus(*this);
     loaded_ = true;
     qCDebug(lcApp) << "load: done";
     return true;
@@ -524,6 +532,11 @@ void Form1::paintEvent(QPaintEvent*) {
 void Form1::speakbtn_Click() {
     if (playback_ && !commandsBlocked())
         playback_->speak();
+}
+
+void Form1::speakFrom(int offset) {
+    if (playback_ && !commandsBlocked())
+        playback_->speakFrom(offset);
 }
 
 void Form1::pausebtn_Click() {

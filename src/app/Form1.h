@@ -66,12 +66,17 @@ public:
     // A document given on the command line: shown in the pane at start-up in place of the home
     // page (a path or a file: URL). One that does not exist is reported, and the pane goes home.
     void setStartDocument(const QString& pathOrUrl);
+    // A document a later launch of the program handed over: shown as a start document is,
+    // unless a command is under way, and the window comes to the front.
+    void openHandedDocument(const QString& pathOrUrl);
     bool isLoaded() const { return loaded_; }
 
     // Commands.
     void speakbtn_Click();
     void pausebtn_Click();
     void stopbtn_Click();
+    // The speak command from an offset in the text box (moving by sentences).
+    void speakFrom(int offset);
 
     // The monitor window, created (hidden, topmost) if it does not exist.
     MonitorWindow* Form3();

@@ -1,12 +1,14 @@
 #include "app/AppLog.h"
 #include "app/Form1.h"
 #include "app/ProcessMemory.h"
+#include "app/SingleInstance.h"
 
 #include "common/DataDir.h"
 #include "skin/SkinAccessibility.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QIcon>
 #include <cstdio>
 
@@ -30,6 +32,10 @@ int main(int argc, char** argv) {
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QStringLiteral("A document to show in the document pane."),
                                  QStringLiteral("[FILE]"));
+    const QCommandLineOption newWindow(
+        QStringLiteral("new-window"),
+        QStringLiteral("Start a program of its own, even when one runs already."));
+    parser.addOption(newWindow);
     if (!parser.parse(QApplication::arguments()) || parser.positionalArguments().size() > 1) {
         const QString error = parser.positionalArguments().size() > 1
                                   ? QStringLiteral("only one FILE can be given")
@@ -43,11 +49,21 @@ int main(int argc, char** argv) {
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
 
+    // The program already running in this session takes the document (or only comes to the
+    // front); when none answers soon, this one starts.
+    constexpr int kHandOverTimeoutMs = 3000;
+    const QString file = parser.positionalArguments().value(0);
+    if (!parser.isSet(newWindow) &&
+        vd::app::handOverToRunningInstance(
+            file.isEmpty() ? QString() : vd::app::handedDocument(file, QDir::currentPath()),
+            kHandOverTimeoutMs))
+        return 0;
+
     vd::app::Form1 form;
     if (!form.load())
         return 1;
-    if (!parser.positionalArguments().isEmpty())
-        form.setStartDocument(parser.positionalArguments().constFirst());
+    if (!file.isEmpty())
+        form.setStartDocument(file);
     QObject::connect(&form, &vd::app::Form1::ended, &app, &QApplication::quit);
     form.showMaximized();
     return app.exec();

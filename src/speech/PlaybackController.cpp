@@ -56,21 +56,36 @@ void PlaybackController::UpdatePlaybackState(bool speaking, bool paused) {
     view_->setSpeakEnabled(true);
     view_->setPauseStopEnabled(speaking);
     view_->setMonitorActive(speaking);
+    const bool changed = speaking != speaking_ || paused != paused_;
     speaking_ = speaking;
     paused_ = paused;
+    if (changed)
+        emit stateChanged();
 }
 
-void PlaybackController::speak() {
+bool PlaybackController::canSpeakFrom() const {
+    return (speakFlags_ & platform::SVSFlagsAsync) && !(speakFlags_ & platform::SVSFIsFilename) &&
+           !view_->textBoxHoldsFileName() &&
+           !((speakFlags_ & platform::SVSFIsXML) && view_->mainText().contains(QLatin1Char('<')));
+}
+
+void PlaybackController::speakFrom(int offset) {
     const QString text = view_->mainText();
-    if (text.isEmpty())
+    if (text.isEmpty() || offset < 0 || offset >= text.size())
         return;
     try {
         platform::ISpeechVoice& voice = requireVoice(voice_);
         if (!(paused_ && speaking_)) {
-            qCDebug(lcSpeech) << "speak" << text.size() << "characters, flags" << speakFlags_;
+            qCDebug(lcSpeech) << "speak" << text.size() - offset << "characters from" << offset
+                              << "flags" << speakFlags_;
             ++speakCalls_;
             const auto done = qScopeGuard([this] { --speakCalls_; });
-            lastStream_ = voice.Speak(text, speakFlags_);
+            lastStream_ = voice.Speak(offset > 0 ? text.mid(offset) : text, speakFlags_);
+            // An asynchronous Speak's events come later and are moved by the offset; those of a
+            // synchronous one ran inside it (speech goes mid-text only when canSpeakFrom()).
+            if (offset > 0)
+                streamOffsets_.insert(lastStream_, offset);
+            position_ = offset;
         }
         if (paused_)
             voice.Resume();
@@ -111,6 +126,7 @@ void PlaybackController::stop() {
     try {
         platform::ISpeechVoice& voice = requireVoice(voice_);
         voice.Speak(QString(), platform::SVSFPurgeBeforeSpeak);
+        streamOffsets_.clear();
         if (paused_)
             voice.Resume();
         UpdatePlaybackState(false, false);
@@ -151,6 +167,10 @@ void PlaybackController::onWord(int streamNumber, qint64, int characterPosition,
     // The words of a file read by name are not the text box's.
     if (view_->textBoxHoldsFileName())
         return;
+    if (characterPosition >= 0) {
+        characterPosition += streamOffsets_.value(streamNumber);
+        position_ = characterPosition;
+    }
     selectSpokenRange(characterPosition, length);
     if (characterPosition >= 0 && length >= 0)
         view_->wordSpoken(streamNumber, characterPosition, length);
@@ -165,6 +185,7 @@ void PlaybackController::onStreamError(int stream, long number, const QString& d
 }
 
 void PlaybackController::onEndStream(int streamNumber, qint64) {
+    streamOffsets_.remove(streamNumber);
     view_->speechEnded(streamNumber);
     view_->setMonitorActive(false);
     HighlightRange(0, static_cast<int>(view_->mainText().size()));

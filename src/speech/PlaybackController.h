@@ -4,6 +4,7 @@
 
 #include "speech/platform/SpeechApi.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -54,12 +55,21 @@ public:
     void setSpeakFlags(int flags) { speakFlags_ = flags; }
 
     // Speak command: speaks the text box, or resumes paused speech.
-    void speak();
+    void speak() { speakFrom(0); }
+    // The same from `offset` in the text box: its word events count from the text box's start.
+    void speakFrom(int offset);
+    // Whether speech can start mid-text: the text box holds the text itself (not a file name),
+    // it is spoken asynchronously, and without markup, which a cut could leave broken.
+    bool canSpeakFrom() const;
+    // Where the speech is in the text box: the start of the word last spoken, or where the
+    // speech began before its first word.
+    int spokenPosition() const { return position_; }
     // Pause command: flips the pause toggle and pauses or resumes.
     void pause();
     // Stop command: drops everything queued and playing.
     void stop();
 
+    // Sets the state and what shows it; stateChanged() follows when speaking or paused changed.
     void UpdatePlaybackState(bool speaking, bool paused);
     void HighlightRange(int start, int length);
 
@@ -78,6 +88,10 @@ public:
     void onEndStream(int streamNumber, qint64 streamPosition);
     void onStreamError(int streamNumber, long number, const QString& description);
 
+signals:
+    // Speaking() or Paused() changed.
+    void stateChanged();
+
 private:
     // Selects the word [start, start + length) in the text box (cut at the text's end).
     void selectSpokenRange(int start, int length);
@@ -89,6 +103,9 @@ private:
     int speakFlags_ = kDefaultSpeakFlags;
     int speakCalls_ = 0;
     int lastStream_ = 0;
+    // The offset in the text box of each stream that speaks from past its start.
+    QHash<int, int> streamOffsets_;
+    int position_ = 0;
 };
 
 } // namespace vd::speech

@@ -557,3 +557,93 @@ TEST(PlaybackSpeakCall, SynchronousStreamRunsInsideTheCall) {
 }
 
 } // namespace
+
+namespace {
+
+// Speaking from past the text box's start: the voice gets the rest of the text, and the words of
+// that stream (and only of it) are placed in the text box's whole text; the spoken position
+// follows them.
+TEST(SpeakFrom, WordsOfTheStreamCountFromTheTextBoxStart) {
+    PlaybackParts p;
+    p.view.text = kText; // "One two three four five six seven."
+    p.playback.speak();
+    const int whole = p.playback.lastStream();
+    EXPECT_EQ(p.playback.spokenPosition(), 0);
+    p.playback.stop();
+    p.playback.speakFrom(14); // "four five six seven."
+    EXPECT_EQ(p.voice.lastSpokenText, QStringLiteral("four five six seven."));
+    const int rest = p.playback.lastStream();
+    EXPECT_EQ(p.playback.spokenPosition(), 14);
+    EXPECT_TRUE(p.playback.Speaking());
+
+    emit p.voice.Word(rest, 0, 5, 4); // "five"
+    EXPECT_EQ(p.view.selection, (Selection{19, 4}));
+    EXPECT_EQ(p.playback.spokenPosition(), 19);
+    // A word of the whole text's stream keeps its own place.
+    emit p.voice.Word(whole, 0, 4, 3);
+    EXPECT_EQ(p.view.selection, (Selection{4, 3}));
+
+    // Offsets outside the text speak nothing.
+    for (int offset : {-1, int(kText.size()), int(kText.size()) + 5}) {
+        p.voice.calls.clear();
+        p.playback.speakFrom(offset);
+        EXPECT_TRUE(p.voice.calls.isEmpty()) << offset;
+    }
+}
+
+TEST(SpeakFrom, OnlyPlainTextSpokenAsynchronouslyIsCutMidway) {
+    struct Case {
+        const char* name;
+        QString text;
+        int flags;
+        bool filenameFlag;
+        bool can;
+    };
+    const Case cases[] = {
+        {"plain text, the default flags", kText, kDefaultSpeakFlags, false, true},
+        {"markup with the markup flag", QStringLiteral("<rate speed=\"5\">Fast.</rate> Slow."),
+         kDefaultSpeakFlags, false, false},
+        {"a < without the markup flag", QStringLiteral("1 < 2. 3 > 2."),
+         kDefaultSpeakFlags & ~vd::speech::platform::SVSFIsXML, false, true},
+        {"synchronous", kText, kSyncSpeakFlags, false, false},
+        {"a file name", kText, kDefaultSpeakFlags, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaybackParts p;
+        p.view.text = c.text;
+        p.view.filenameFlag = c.filenameFlag;
+        p.playback.setSpeakFlags(c.flags);
+        EXPECT_EQ(p.playback.canSpeakFrom(), c.can);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// stateChanged() says when speaking or paused changed, and only then.
+TEST(PlaybackStateSignal, RaisedWhenSpeakingOrPausedChanges) {
+    struct Case {
+        const char* name;
+        bool speaking;
+        bool paused;
+        int raised;
+    };
+    const Case steps[] = {
+        {"the same idle state", false, false, 0},     {"speaking", true, false, 1},
+        {"speaking again", true, false, 0},           {"paused", true, true, 1},
+        {"speaking and paused end", false, false, 1},
+    };
+    PlaybackParts p;
+    int raised = 0;
+    QObject::connect(&p.playback, &PlaybackController::stateChanged, [&] { ++raised; });
+    for (const Case& c : steps) {
+        SCOPED_TRACE(c.name);
+        raised = 0;
+        p.playback.UpdatePlaybackState(c.speaking, c.paused);
+        EXPECT_EQ(raised, c.raised);
+    }
+}
+
+} // namespace

@@ -109,6 +109,11 @@ private:
         env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), dir_.filePath(QStringLiteral("pulse")));
         env.insert(QStringLiteral("PULSE_STATE_PATH"), dir_.filePath(QStringLiteral("state")));
         env.insert(QStringLiteral("PULSE_SERVER"), address());
+        // A second daemon on a session bus exits at once: the first one holds its bus name
+        // (org.PulseAudio1). This one is the test's alone and is given a bus that is not there
+        // (with none at all it could start one through the display).
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   QStringLiteral("unix:path=") + dir_.filePath(QStringLiteral("no-bus")));
         return env;
     }
 
