@@ -81,15 +81,18 @@ private:
     tavSlider* slider() const { return static_cast<tavSlider*>(widget()); }
 };
 
-QAccessibleInterface* skinFactory(const QString&, QObject* object) {
-    if (!object || !object->isWidgetType())
+QAccessibleInterface* skinFactory(const QString& className, QObject* object) {
+    // The toolkit asks once for each class of the object, the most derived first, by its name.
+    // The name decides, so nothing of an object that is not the skin's is touched: the browser
+    // engine asks about objects of its own that cannot be looked into at that moment.
+    if (!object)
         return nullptr;
-    if (auto* p = qobject_cast<PictureButton*>(object))
-        return new ButtonAccessible(p);
-    if (auto* b = qobject_cast<btn*>(object))
-        return new ButtonAccessible(b);
-    if (auto* s = qobject_cast<tavSlider*>(object))
-        return new SliderAccessible(s);
+    if (className == QLatin1String(PictureButton::staticMetaObject.className()))
+        return new ButtonAccessible(static_cast<PictureButton*>(object));
+    if (className == QLatin1String(btn::staticMetaObject.className()))
+        return new ButtonAccessible(static_cast<btn*>(object));
+    if (className == QLatin1String(tavSlider::staticMetaObject.className()))
+        return new SliderAccessible(static_cast<tavSlider*>(object));
     return nullptr;
 }
 
