@@ -2,6 +2,7 @@
 #include "app/Form1.h"
 #include "app/ProcessMemory.h"
 #include "app/SingleInstance.h"
+#include "app/StartEnvironment.h"
 
 #include "common/DataDir.h"
 #include "skin/SkinAccessibility.h"
@@ -15,6 +16,7 @@
 int main(int argc, char** argv) {
     qCDebug(lcApp) << "main";
     vd::app::returnLargeBuffersWhenFreed();
+    vd::app::prepareStartEnvironment();
     QApplication app(argc, argv);
     vd::skin::installSkinAccessibility();
     QApplication::setApplicationName(QStringLiteral("Varedida"));

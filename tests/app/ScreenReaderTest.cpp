@@ -1,0 +1,114 @@
+// What a screen reader gets from the real program over the accessibility bus (AT-SPI), walked
+// with the library the Orca screen reader uses; and the environment the program gives itself
+// before the toolkit starts.
+
+#include "AppTestSupport.h"
+#include "app/StartEnvironment.h"
+#include "common/WaitFor.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace vd;
+using namespace vdtest;
+
+namespace {
+
+QString programPath() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/varedida");
+}
+
+// Runs a command to its end while events run; returns its standard output.
+QString run(const QString& command, const QStringList& args, int timeoutMs) {
+    QProcess p;
+    p.start(command, args);
+    if (!p.waitForStarted(5000))
+        return QString();
+    waitUntil([&] { return p.state() == QProcess::NotRunning; }, timeoutMs);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST(StartEnvironment, PagesArePublishedAndWaylandSessionsGoThroughX) {
+    using Settings = std::vector<app::EnvironmentSetting>;
+    const app::EnvironmentSetting publish{"QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1"};
+    const app::EnvironmentSetting throughX{"QT_QPA_PLATFORM", "xcb"};
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> environment;
+        Settings expected;
+    };
+    const Case cases[] = {
+        {"an X session", {{"DISPLAY", ":0"}}, {publish}},
+        {"the user chose not to publish pages",
+         {{"DISPLAY", ":0"}, {"QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "0"}},
+         {}},
+        {"a Wayland session with XWayland",
+         {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}},
+         {publish, throughX}},
+        {"a Wayland session told by its type",
+         {{"XDG_SESSION_TYPE", "wayland"}, {"DISPLAY", ":1"}},
+         {publish, throughX}},
+        {"a Wayland session without XWayland", {{"WAYLAND_DISPLAY", "wayland-0"}}, {publish}},
+        {"the user chose the platform",
+         {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}, {"QT_QPA_PLATFORM", "wayland"}},
+         {publish}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment environment;
+        for (const auto& [name, value] : c.environment)
+            environment.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+        EXPECT_TRUE(app::startEnvironment(environment) == c.expected);
+    }
+}
+
+// A screen reader reaches the text of the document the pane shows, not only the buttons.
+TEST(ScreenReader, TheDocumentsTextReachesTheAccessibilityBus) {
+    QTemporaryDir dir;
+    const QString document = dir.filePath(QStringLiteral("walked.html"));
+    {
+        QFile f(document);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><head><title>Walked</title></head><body><h1>A heading</h1>"
+                "<p>Zebras eat marmalade on Tuesdays.</p></body></html>");
+    }
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // As when a screen reader runs in the session: the toolkit publishes to the bus.
+    env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    env.remove(QStringLiteral("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(programPath(), {QStringLiteral("--new-window"), document});
+    ASSERT_TRUE(program.waitForStarted(10000));
+
+    // The pane shows the document once the window is first active: the window gets the
+    // keyboard, as when the user clicks it.
+    const QString window =
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+             QStringLiteral("--name"), QStringLiteral("^Varedida 3.0$")},
+            30000)
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+            .value(0);
+    ASSERT_FALSE(window.isEmpty());
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, 10000);
+
+    QProcess walk;
+    walk.setProcessChannelMode(QProcess::ForwardedChannels);
+    walk.start(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral(VD_TEST_SOURCE_DIR "/atspi_text.py"),
+                QString::number(program.processId()),
+                QStringLiteral("Zebras eat marmalade on Tuesdays."), QStringLiteral("60")});
+    ASSERT_TRUE(walk.waitForStarted(10000));
+    ASSERT_TRUE(waitUntil([&] { return walk.state() == QProcess::NotRunning; }, 90000));
+    EXPECT_EQ(walk.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(walk.exitCode(), 0);
+
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(10000));
+}
+
+} // namespace
