@@ -1,6 +1,7 @@
 #include "app/Form1.h"
 
 #include "app/AppLog.h"
+#include "app/HelpCommand.h"
 #include "app/KeyboardAccess.h"
 #include "app/MainTextBox.h"
 #include "app/MonitorWindow.h"
@@ -33,11 +34,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QUrl>
 
 namespace vd::app {
 
@@ -111,6 +109,7 @@ void Form1::createControls() {
     paneStore.write(QStringLiteral("PopupWindowAllowed"), false, true);
     wb_->ReadProperties(paneStore, true);
     open_ = std::make_unique<OpenCommand>(wb_, this);
+    help_ = new HelpCommand(this);
     save_ = std::make_unique<SaveSpeechCommand>(wb_, reading_.get(), this);
     follower_ = std::make_unique<PaneFollower>(wb_);
 
@@ -244,11 +243,7 @@ bool Form1::commandsBlocked() const {
 }
 
 void Form1::yo_Click() {
-    // The manual is looked up in the program's data folder, never in the current directory.
-    // A missing manual gives no message.
-    const QString manual = dataDir() + QStringLiteral("Varedida Help.html");
-    if (QFileInfo::exists(manual))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
+    help_->run();
 }
 
 void Form1::min_Click() {

@@ -40,6 +40,7 @@ class FolderTreeWidget;
 
 namespace vd::app {
 
+class HelpCommand;
 class MainTextBox;
 class MonitorWindow;
 class OpenCommand;
@@ -88,8 +89,9 @@ public:
     bool hasForm2() const { return !form2_.isNull(); }
     // The options command: shows the options dialog modeless.
     void option1_Click();
-    // Help: opens the program's manual with the desktop's default handler.
+    // Help: the program's manual, by the desktop's viewer or in a window of the program.
     void yo_Click();
+    HelpCommand* help() const { return help_; }
     // Minimise, exit, and the monitor toggle.
     void min_Click();
     void btn1_Click();
@@ -220,6 +222,7 @@ private:
     browser::FileListWidget* listView1_ = nullptr;
     std::unique_ptr<browser::FileBrowser> fileBrowser_;
     std::unique_ptr<OpenCommand> open_;
+    HelpCommand* help_ = nullptr;
     std::unique_ptr<SaveSpeechCommand> save_;
     QPointer<SplashWindow> start_;
     QPointer<MonitorWindow> form3_;

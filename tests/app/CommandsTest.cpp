@@ -2,6 +2,7 @@
 // folder the open dialog starts in.
 
 #include "AppTestSupport.h"
+#include "app/HelpCommand.h"
 #include "app/MonitorWindow.h"
 #include "common/DataDir.h"
 #include "common/WaitFor.h"
@@ -23,27 +24,46 @@
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineView>
+#include <optional>
 
 using namespace vd;
 using namespace vdtest;
 
 namespace {
 
-// Sets XDG_CONFIG_HOME for the life of the object.
-class ConfigHome {
+// Sets (or, with no value, removes) environment variables for the life of the object.
+class ScopedEnvironment {
 public:
-    explicit ConfigHome(const QString& dir) : old_(qgetenv("XDG_CONFIG_HOME")) {
-        qputenv("XDG_CONFIG_HOME", dir.toUtf8());
+    explicit ScopedEnvironment(std::vector<std::pair<QByteArray, std::optional<QByteArray>>> set) {
+        for (const auto& [name, value] : set) {
+            saved_.push_back({name, qEnvironmentVariableIsSet(name.constData())
+                                        ? std::optional(qgetenv(name.constData()))
+                                        : std::nullopt});
+            if (value)
+                qputenv(name.constData(), *value);
+            else
+                qunsetenv(name.constData());
+        }
     }
-    ~ConfigHome() {
-        if (old_.isEmpty())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", old_);
+    ~ScopedEnvironment() {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                qputenv(name.constData(), *value);
+            else
+                qunsetenv(name.constData());
+        }
     }
 
 private:
-    QByteArray old_;
+    std::vector<std::pair<QByteArray, std::optional<QByteArray>>> saved_;
+};
+
+// Sets XDG_CONFIG_HOME for the life of the object.
+class ConfigHome : ScopedEnvironment {
+public:
+    explicit ConfigHome(const QString& dir)
+        : ScopedEnvironment({{"XDG_CONFIG_HOME", dir.toUtf8()}}) {}
 };
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -212,24 +232,88 @@ public slots:
     void open(const QUrl& url) { urls << url; }
 };
 
-TEST(Commands, HelpOpensTheManualOfTheDataFolderNotTheCurrentDirectory) {
+// The desktop's viewers as xdg-mime finds them without a desktop environment of its own: in a
+// private configuration and data folder, registered by a mimeapps.list and a desktop entry.
+class DesktopViewers {
+public:
+    DesktopViewers()
+        : environment_({{"XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("config")).toUtf8()},
+                        {"XDG_DATA_HOME", dir_.filePath(QStringLiteral("data")).toUtf8()},
+                        {"XDG_DATA_DIRS", dir_.filePath(QStringLiteral("system")).toUtf8()},
+                        {"XDG_CURRENT_DESKTOP", std::nullopt},
+                        {"DESKTOP_SESSION", std::nullopt}}) {}
+
+    void registerViewer(const QString& mimeType, const QString& desktopEntry) {
+        writeFile(dir_.filePath(QStringLiteral("config/mimeapps.list")),
+                  ("[Default Applications]\n" + mimeType + "=" + desktopEntry + "\n").toUtf8());
+        writeFile(dir_.filePath(QStringLiteral("data/applications/") + desktopEntry),
+                  ("[Desktop Entry]\nType=Application\nName=Viewer\nExec=true %u\nMimeType=" +
+                   mimeType + ";\n")
+                      .toUtf8());
+    }
+
+private:
+    QTemporaryDir dir_;
+    ScopedEnvironment environment_;
+};
+
+// The manual of the data folder (never one planted in the current directory) goes to the
+// viewer the desktop registers for it; with none, or when that viewer is this program itself
+// (which would only start again), the program shows it in a window of its own.
+TEST(Commands, HelpShowsTheManualByTheDesktopsViewerOrInAWindowOfItsOwn) {
+    const QUrl manual = QUrl::fromLocalFile(vd::dataDir() + QStringLiteral("Varedida Help.html"));
+    ASSERT_TRUE(QFileInfo::exists(manual.toLocalFile()));
     QTemporaryDir cwd;
     writeFile(cwd.filePath(QStringLiteral("Varedida Help.html")), "<p>planted</p>");
     const QString oldCwd = QDir::currentPath();
     QDir::setCurrent(cwd.path());
-    UrlRecorder recorder;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
-    {
-        StartedApp app;
-        ASSERT_TRUE(app.loaded);
-        app.form->button(QStringLiteral("yo"))->click();
+    struct Case {
+        const char* name;
+        const char* viewer; // the desktop entry registered for HTML, or none
+        bool byTheDesktop;
+    };
+    const Case cases[] = {
+        {"a viewer registered", "viewer.desktop", true},
+        {"no viewer", nullptr, false},
+        {"this program registered", "org.varedida.Varedida.desktop", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesktopViewers viewers;
+        if (c.viewer)
+            viewers.registerViewer(QStringLiteral("text/html"), QString::fromLatin1(c.viewer));
+        UrlRecorder recorder;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+        {
+            StartedApp app;
+            ASSERT_TRUE(app.loaded);
+            QSignalSpy shown(app.form->help(), &app::HelpCommand::shown);
+            app.form->button(QStringLiteral("yo"))->click();
+            ASSERT_TRUE(waitUntil([&] { return shown.count() == 1; }, 10000));
+            EXPECT_EQ(shown[0][0].toBool(), c.byTheDesktop);
+            if (c.byTheDesktop) {
+                ASSERT_EQ(recorder.urls.size(), 1);
+                EXPECT_EQ(recorder.urls[0], manual);
+                EXPECT_EQ(app.form->help()->window(), nullptr);
+            } else {
+                EXPECT_TRUE(recorder.urls.empty());
+                QWebEngineView* window = app.form->help()->window();
+                ASSERT_NE(window, nullptr);
+                EXPECT_TRUE(window->isVisible());
+                EXPECT_TRUE(waitUntil(
+                    [&] {
+                        return window->url() == manual &&
+                               window->title() == QLatin1String("Varedida Help");
+                    },
+                    20000))
+                    << window->url().toString().toStdString() << " "
+                    << window->title().toStdString();
+            }
+            EXPECT_TRUE(app.messages.boxes.empty());
+        }
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     }
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QDir::setCurrent(oldCwd);
-    ASSERT_EQ(recorder.urls.size(), 1);
-    EXPECT_EQ(recorder.urls[0],
-              QUrl::fromLocalFile(vd::dataDir() + QStringLiteral("Varedida Help.html")));
-    EXPECT_TRUE(QFileInfo::exists(recorder.urls[0].toLocalFile()));
 }
 
 TEST(Commands, MonitorToggleHidesThenShows) {
