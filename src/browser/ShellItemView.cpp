@@ -2,6 +2,7 @@
 
 #include "browser/shell/IconCache.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 
 namespace vd::browser {
@@ -91,6 +92,17 @@ void ShellItemView::applyIcon(QTreeWidgetItem* item) {
 qintptr ShellItemView::notify(ControlNotifyEvent& notification) {
     QCoreApplication::sendEvent(this, &notification);
     return notification.result;
+}
+
+void ShellItemView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    if (hasFocus() || !QAccessible::isActive()) {
+        QTreeWidget::currentChanged(current, previous);
+        return;
+    }
+    // The tree view's own step reports the new current item as focused; the item view's step
+    // and a repaint of the rows are all it does besides.
+    QAbstractItemView::currentChanged(current, previous);
+    viewport()->update();
 }
 
 bool ShellItemView::event(QEvent* event) {

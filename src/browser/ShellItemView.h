@@ -71,6 +71,10 @@ protected:
     // A new item with its key, not yet in the control.
     QTreeWidgetItem* makeItem(const QStringList& texts);
     bool event(QEvent* event) override;
+    // The current item changes without telling screen readers that the control has the
+    // keyboard, unless it has: the file list follows the tree (and the tree the list) as the
+    // user moves in the other, and a screen reader would read the control the user is not in.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     void applyIcon(QTreeWidgetItem* item);

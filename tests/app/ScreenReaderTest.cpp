@@ -63,6 +63,54 @@ TEST(StartEnvironment, PagesArePublishedAndWaylandSessionsGoThroughX) {
     }
 }
 
+// The real program as a screen reader finds it: accessibility on in the session, its own home
+// folder, and its window up.
+class AccessibleProgram {
+public:
+    explicit AccessibleProgram(const QStringList& args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // As when a screen reader runs in the session: the toolkit publishes to the bus.
+        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        env.remove(QStringLiteral("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"));
+        env.insert(QStringLiteral("HOME"), home.path());
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(programPath(), QStringList{QStringLiteral("--new-window")} + args);
+        if (!process.waitForStarted(10000))
+            return;
+        window = run(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--sync"),
+                      QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                      QStringLiteral("^Varedida 3.0$")},
+                     30000)
+                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                     .value(0);
+    }
+    ~AccessibleProgram() {
+        process.terminate();
+        process.waitForFinished(10000);
+    }
+
+    // Runs one of the accessibility walkers beside the program; true when it succeeds.
+    bool walk(const char* script, const QStringList& args) {
+        QProcess walker;
+        walker.setProcessChannelMode(QProcess::ForwardedChannels);
+        walker.start(QStringLiteral("/usr/bin/python3"),
+                     QStringList{QStringLiteral(VD_TEST_SOURCE_DIR "/") + QLatin1String(script),
+                                 QString::number(process.processId())} +
+                         args + QStringList{QStringLiteral("60")});
+        if (!walker.waitForStarted(10000))
+            return false;
+        if (!waitUntil([&] { return walker.state() == QProcess::NotRunning; }, 90000))
+            return false;
+        return walker.exitStatus() == QProcess::NormalExit && walker.exitCode() == 0;
+    }
+
+    QTemporaryDir home;
+    QProcess process;
+    QString window; // the main window's X id, empty when it did not come up
+};
+
 // A screen reader reaches the text of the document the pane shows, not only the buttons.
 TEST(ScreenReader, TheDocumentsTextReachesTheAccessibilityBus) {
     QTemporaryDir dir;
@@ -73,42 +121,26 @@ TEST(ScreenReader, TheDocumentsTextReachesTheAccessibilityBus) {
         f.write("<html><head><title>Walked</title></head><body><h1>A heading</h1>"
                 "<p>Zebras eat marmalade on Tuesdays.</p></body></html>");
     }
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // As when a screen reader runs in the session: the toolkit publishes to the bus.
-    env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    env.remove(QStringLiteral("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"));
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(programPath(), {QStringLiteral("--new-window"), document});
-    ASSERT_TRUE(program.waitForStarted(10000));
-
+    AccessibleProgram program({document});
+    ASSERT_FALSE(program.window.isEmpty());
     // The pane shows the document once the window is first active: the window gets the
     // keyboard, as when the user clicks it.
-    const QString window =
-        run(QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-             QStringLiteral("--name"), QStringLiteral("^Varedida 3.0$")},
-            30000)
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-            .value(0);
-    ASSERT_FALSE(window.isEmpty());
     run(QStringLiteral("xdotool"),
-        {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, 10000);
+        {QStringLiteral("windowfocus"), QStringLiteral("--sync"), program.window}, 10000);
+    EXPECT_TRUE(
+        program.walk("atspi_text.py", {QStringLiteral("Zebras eat marmalade on Tuesdays.")}));
+}
 
-    QProcess walk;
-    walk.setProcessChannelMode(QProcess::ForwardedChannels);
-    walk.start(QStringLiteral("/usr/bin/python3"),
-               {QStringLiteral(VD_TEST_SOURCE_DIR "/atspi_text.py"),
-                QString::number(program.processId()),
-                QStringLiteral("Zebras eat marmalade on Tuesdays."), QStringLiteral("60")});
-    ASSERT_TRUE(walk.waitForStarted(10000));
-    ASSERT_TRUE(waitUntil([&] { return walk.state() == QProcess::NotRunning; }, 90000));
-    EXPECT_EQ(walk.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(walk.exitCode(), 0);
-
-    program.terminate();
-    EXPECT_TRUE(program.waitForFinished(10000));
+// Arrowing through the folder tree refills the file list beside it; the screen reader reads the
+// tree's row, not the list.
+TEST(ScreenReader, MovingInTheFolderTreeIsHeardOnTheTree) {
+    AccessibleProgram program({});
+    {
+        QFile f(program.home.filePath(QStringLiteral("alpha-notes.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_FALSE(program.window.isEmpty());
+    EXPECT_TRUE(program.walk("atspi_tree_focus.py", {QStringLiteral("alpha-notes.txt")}));
 }
 
 } // namespace

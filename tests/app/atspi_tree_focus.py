@@ -1,0 +1,122 @@
+#!/usr/bin/python3
+"""Moves through the folder tree of a running program as a screen reader user does (a click on
+the tree's first row, then the Down key, with xdotool) and records the focus events the program
+sends over the accessibility bus (AT-SPI), as the Orca screen reader hears them.
+
+usage: atspi_tree_focus.py PID FILE_IN_HOME TIMEOUT_SECONDS
+Exits 0 when the tree reports the row the user moved to and the file list, which fills with the
+home folder as the tree moves (FILE_IN_HOME appears in it), reports nothing; 1 otherwise."""
+
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+
+def find(accessible, role, name, depth=0):
+    if accessible is None or depth > 40:
+        return None
+    try:
+        if accessible.getRoleName() == role and accessible.name == name:
+            return accessible
+        for i in range(accessible.childCount):
+            found = find(accessible.getChildAtIndex(i), role, name, depth + 1)
+            if found is not None:
+                return found
+    except Exception:  # an object that went away while walked
+        return None
+    return None
+
+
+def application(pid):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        try:
+            if app is not None and app.get_process_id() == pid:
+                return app
+        except Exception:
+            continue
+    return None
+
+
+def names(accessible):
+    try:
+        return [accessible.getChildAtIndex(i).name for i in range(accessible.childCount)]
+    except Exception:
+        return []
+
+
+def main():
+    pid, in_home, timeout = int(sys.argv[1]), sys.argv[2], float(sys.argv[3])
+    deadline = time.monotonic() + timeout
+    tree = files = None
+    while time.monotonic() < deadline and (tree is None or files is None):
+        app = application(pid)
+        tree = find(app, "tree", "Folders")
+        files = find(app, "tree", "Files")
+        time.sleep(0.2)
+    if tree is None or files is None:
+        print("the folder tree or the file list is not on the bus", file=sys.stderr)
+        return 1
+
+    focused = []  # (parent, object) of every focus event, in order: a row in its control, or
+    # the control itself in the window
+
+    def on_focus(event):
+        if not event.detail1:
+            return
+        try:
+            source = event.source
+            parent = source.parent
+            focused.append((parent.name if parent is not None else "", source.name))
+        except Exception:
+            focused.append(("?", "?"))
+
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    state = {"step": "click", "moved_at": 0, "result": 1}
+
+    def tick():
+        if time.monotonic() > deadline:
+            print("timed out at step " + state["step"] + "; focus went to " + repr(focused),
+                  file=sys.stderr)
+            pyatspi.Registry.stop()
+            return False
+        if state["step"] == "click":
+            first = tree.getChildAtIndex(1)  # the first row, after the column header
+            box = first.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2),
+                            str(box.y + box.height // 2), "click", "1"], check=True)
+            state["step"] = "wait for the tree"
+        elif state["step"] == "wait for the tree":
+            if any("Folders" in (control, row) for control, row in focused):
+                state["moved_at"] = len(focused)
+                subprocess.run(["xdotool", "key", "Down"], check=True)
+                state["step"] = "wait for the move"
+        elif state["step"] == "wait for the move":
+            # The file list fills as the tree moves; asking it is a round trip to the program,
+            # after which every event it sent while filling has arrived.
+            moved = focused[state["moved_at"]:]
+            if in_home in names(files) and ("Folders", "Home") in moved:
+                state["step"] = "check"
+        elif state["step"] == "check":
+            moved = focused[state["moved_at"]:]
+            heard = [row for control, row in moved if "Files" in (control, row)]
+            if heard:
+                print("the file list reported focus on " + repr(heard) + " while the user moved "
+                      "in the tree", file=sys.stderr)
+            else:
+                state["result"] = 0
+            pyatspi.Registry.stop()
+            return False
+        return True
+
+    GLib.timeout_add(100, tick)
+    pyatspi.Registry.start()
+    return state["result"]
+
+
+if __name__ == "__main__":
+    sys.exit(main())
