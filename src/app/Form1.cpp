@@ -8,6 +8,7 @@
 #include "app/OpenCommand.h"
 #include "app/PaneReading.h"
 #include "app/ReadingMenu.h"
+#include "app/ReadingStatus.h"
 #include "app/SaveSpeechCommand.h"
 #include "app/SessionBus.h"
 #include "app/SplashWindow.h"
@@ -304,6 +305,7 @@ bool Form1::load() {
                               tr("The voice could not be created"));
         playback_ = std::make_unique<speech::PlaybackController>(voice_.get(), this);
         playback_->setPauseToggle(0);
+        new ReadingStatus(this, buttons_.play, buttons_.pause, playback_.get());
         voiceSettings_ =
             std::make_unique<speech::VoiceSettings>(voice_.get(), playback_.get(), this);
         connect(voice_.get(), &speech::platform::ISpeechVoice::VoiceChange, this,

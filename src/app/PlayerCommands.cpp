@@ -6,7 +6,10 @@
 namespace vd::app {
 
 PlayerCommands::Status PlayerCommands::status() const {
-    const speech::PlaybackController* playback = window_.playback();
+    return statusOf(window_.playback());
+}
+
+PlayerCommands::Status PlayerCommands::statusOf(const speech::PlaybackController* playback) {
     if (!playback || !playback->Speaking())
         return Status::Stopped;
     return playback->Paused() ? Status::Paused : Status::Playing;

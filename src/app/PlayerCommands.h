@@ -33,6 +33,8 @@ public:
     explicit PlayerCommands(Window window) : window_(std::move(window)) {}
 
     Status status() const;
+    // The status a playback state shows (null: stopped).
+    static Status statusOf(const speech::PlaybackController* playback);
     // Resumes paused speech, speaks the text box when nothing is spoken; nothing while playing.
     void play();
     // Pauses speech being played; nothing when it is paused already or nothing is spoken.

@@ -2,6 +2,7 @@
 
 #include "common/Twips.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -82,6 +83,17 @@ bool PictureButton::click() {
         return false;
     emit clicked();
     return true;
+}
+
+void PictureButton::setChecked(bool checked) {
+    if (checkable_ && checked_ == checked)
+        return;
+    checkable_ = true;
+    checked_ = checked;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void PictureButton::mousePressEvent(QMouseEvent* event) {

@@ -29,6 +29,12 @@ public:
     // Runs the command as a click does (only when enabled); returns whether it ran.
     bool click();
 
+    // A button that stands for a state (play while reading, pause while paused) tells screen
+    // readers whether the state holds: once set, the button is checkable and checked or not.
+    void setChecked(bool checked);
+    bool isCheckable() const { return checkable_; }
+    bool isChecked() const { return checked_; }
+
 signals:
     void clicked();
     // The mouse moved over the button (with or without a button held).
@@ -45,6 +51,8 @@ private:
     QPixmap picture_;
     QString tag_;
     bool pressed_ = false;
+    bool checkable_ = false;
+    bool checked_ = false;
 };
 
 // The skin's focus mark: a bright rounded outline just inside `r`.

@@ -38,6 +38,10 @@ public:
             s.checkable = true;
             s.checked = b->Value() != 0;
         }
+        if (auto* p = qobject_cast<PictureButton*>(widget()); p && p->isCheckable()) {
+            s.checkable = true;
+            s.checked = p->isChecked();
+        }
         return s;
     }
     QStringList actionNames() const override {

@@ -143,4 +143,12 @@ TEST(ScreenReader, MovingInTheFolderTreeIsHeardOnTheTree) {
     EXPECT_TRUE(program.walk("atspi_tree_focus.py", {QStringLiteral("alpha-notes.txt")}));
 }
 
+// Reading, pausing and stopping (here by the media player interface, as media keys do) are
+// announced as they happen, and the play and pause buttons say whether their state holds.
+TEST(ScreenReader, ReadingPausingAndStoppingAreAnnounced) {
+    AccessibleProgram program({});
+    ASSERT_FALSE(program.window.isEmpty());
+    EXPECT_TRUE(program.walk("atspi_announcements.py", {}));
+}
+
 } // namespace

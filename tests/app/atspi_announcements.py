@@ -1,0 +1,128 @@
+#!/usr/bin/python3
+"""Plays, pauses and stops a running program through its media player interface (MPRIS, with
+dbus-send) and records what it announces over the accessibility bus (AT-SPI): notifications
+that appear (the Orca screen reader speaks those), and the play and pause buttons' checked
+states.
+
+usage: atspi_announcements.py PID TIMEOUT_SECONDS
+Exits 0 when "Reading", "Paused" and "Stopped" are announced in turn, each with the buttons'
+states that go with it; 1 otherwise."""
+
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+STEPS = [  # (the player's command, the announcement, play checked, pause checked)
+    ("Play", "Reading", True, False),
+    ("Pause", "Paused", False, True),
+    ("Stop", "Stopped", False, False),
+]
+
+
+def find(accessible, role, name, depth=0):
+    if accessible is None or depth > 40:
+        return None
+    try:
+        if accessible.getRoleName() == role and accessible.name == name:
+            return accessible
+        for i in range(accessible.childCount):
+            found = find(accessible.getChildAtIndex(i), role, name, depth + 1)
+            if found is not None:
+                return found
+    except Exception:  # an object that went away while walked
+        return None
+    return None
+
+
+def application(pid):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        try:
+            if app is not None and app.get_process_id() == pid:
+                return app
+        except Exception:
+            continue
+    return None
+
+
+def checked(button):
+    return button.getState().contains(pyatspi.STATE_CHECKED)
+
+
+def player(command):
+    subprocess.run(["dbus-send", "--session", "--type=method_call",
+                    "--dest=org.mpris.MediaPlayer2.varedida", "/org/mpris/MediaPlayer2",
+                    "org.mpris.MediaPlayer2.Player." + command], check=True)
+
+
+def main():
+    pid, timeout = int(sys.argv[1]), float(sys.argv[2])
+    deadline = time.monotonic() + timeout
+    play = pause = None
+    while time.monotonic() < deadline and (play is None or pause is None):
+        app = application(pid)
+        play = find(app, "push button", "play")
+        pause = find(app, "push button", "pause")
+        time.sleep(0.2)
+    if play is None or pause is None:
+        print("the play and pause buttons are not on the bus", file=sys.stderr)
+        return 1
+
+    announced = []
+
+    def on_showing(event):
+        try:
+            if event.detail1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+                announced.append(event.source.name)
+        except Exception:
+            pass
+
+    pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+    # As a screen reader does: the program tells of new names only to clients that listen for
+    # them, and the names read are kept up to date by them.
+    pyatspi.Registry.registerEventListener(lambda event: None,
+                                           "object:property-change:accessible-name")
+    state = {"step": 0, "sent": False, "result": 1, "heard": 0}
+
+    def tick():
+        if time.monotonic() > deadline:
+            print("timed out; announced " + repr(announced), file=sys.stderr)
+            pyatspi.Registry.stop()
+            return False
+        command, expected, play_checked, pause_checked = STEPS[state["step"]]
+        if not state["sent"]:
+            state["heard"] = len(announced)
+            player(command)
+            state["sent"] = True
+            return True
+        news = announced[state["heard"]:]
+        if news != [expected]:
+            if len(news) > 1 or (news and news[0] != expected):
+                print("after " + command + ": announced " + repr(news), file=sys.stderr)
+                pyatspi.Registry.stop()
+                return False
+            return True
+        if checked(play) != play_checked or checked(pause) != pause_checked:
+            print("after " + command + ": play checked " + str(checked(play)) +
+                  ", pause checked " + str(checked(pause)), file=sys.stderr)
+            pyatspi.Registry.stop()
+            return False
+        state["step"] += 1
+        state["sent"] = False
+        if state["step"] == len(STEPS):
+            state["result"] = 0
+            pyatspi.Registry.stop()
+            return False
+        return True
+
+    GLib.timeout_add(100, tick)
+    pyatspi.Registry.start()
+    return state["result"]
+
+
+if __name__ == "__main__":
+    sys.exit(main())
