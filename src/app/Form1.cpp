@@ -9,6 +9,7 @@
 #include "app/PaneReading.h"
 #include "app/ReadingMenu.h"
 #include "app/ReadingStatus.h"
+#include "app/RememberedReading.h"
 #include "app/SaveSpeechCommand.h"
 #include "app/SessionBus.h"
 #include "app/SplashWindow.h"
@@ -347,6 +348,7 @@ bool Form1::load() {
     Form3()->makeTopmost();
     Form3()->show();
     publishOnSessionBus(*this);
+    new RememberedReading(*this, speech::RememberedSettings());
     loaded_ = true;
     qCDebug(lcApp) << "load: done";
     return true;

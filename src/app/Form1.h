@@ -76,8 +76,9 @@ public:
     void speakbtn_Click();
     void pausebtn_Click();
     void stopbtn_Click();
-    // The speak command from an offset in the text box (moving by sentences).
-    void speakFrom(int offset);
+    // The speak command from an offset in the text box (moving by sentences, continuing where
+    // a reading stopped).
+    void speakFrom(int offset) override;
 
     // The monitor window, created (hidden, topmost) if it does not exist.
     MonitorWindow* Form3();
@@ -129,6 +130,7 @@ public:
     // The spoken word's highlight in the pane's document.
     pane::SpokenWordHighlight* spokenWordHighlight() const;
     QString ClipboardBaseline() const { return reading_->clipboardBaseline(); }
+    speech::ReadingSources* reading() const { return reading_.get(); }
     skin::PictureButton* button(const QString& name) const;
 
     // Voice, rate and volume.

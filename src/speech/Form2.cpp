@@ -1,7 +1,9 @@
 #include "speech/Form2.h"
 
+#include "common/MessageBoxes.h"
 #include "common/Twips.h"
 #include "speech/PlaybackController.h"
+#include "speech/RememberedSettings.h"
 #include "speech/SpeechErrorBox.h"
 #include "speech/SpeechLog.h"
 
@@ -116,6 +118,22 @@ void Form2::createControls() {
     // The user's choice in a list runs its handler; the program's selections call it directly.
     connect(AudioOutputCB, &QComboBox::activated, this, [this](int) { outputSelected(); });
     connect(FormatCB, &QComboBox::activated, this, [this](int) { formatSelected(); });
+
+    // Kept at once, as every choice of this dialog is.
+    chkRemember = new QCheckBox(tr("Remember voice, rate, volume and where I stopped"), this);
+    chkRemember->setObjectName(QStringLiteral("chkRemember"));
+    chkRemember->setChecked(RememberedSettings().remember());
+    {
+        QRect r = twipsRect(240, 4560, 5220, 255);
+        r.setHeight(std::max(r.height(), chkRemember->sizeHint().height()));
+        chkRemember->setGeometry(r);
+    }
+    connect(chkRemember, &QCheckBox::toggled, this, [this](bool on) {
+        if (!RememberedSettings().setRemember(on))
+            showWarning(QStringLiteral("Varedida"),
+                        tr("The choice could not be kept: the settings file cannot be written."),
+                        this);
+    });
 
     ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("ok"));

@@ -51,6 +51,8 @@ public:
     QCheckBox* chkSpFlagPurgeBeforeSpeak = nullptr;
     QCheckBox* chkSpFlagIsFilename = nullptr;
     QCheckBox* chkSpFlagNLPSpeakPunc = nullptr;
+    // Remember voice, rate, volume and where the reading stopped (off unless the user asked).
+    QCheckBox* chkRemember = nullptr;
     QGroupBox* Frame1 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label5 = nullptr;

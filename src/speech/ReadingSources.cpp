@@ -15,6 +15,13 @@ void ReadingSources::read(ReadingView::Copy what) {
     }
 }
 
+void ReadingSources::playWholeDocumentFrom(const std::function<int(const QString& text)>& start) {
+    if (const std::optional<QString> text = copy(ReadingView::Copy::WholeDocument)) {
+        view_->setMainText(*text);
+        view_->speakFrom(start(*text));
+    }
+}
+
 std::optional<QString> ReadingSources::copy(ReadingView::Copy what) {
     if (reading_ || closed_)
         return std::nullopt;

@@ -32,8 +32,9 @@ public:
     virtual Result copyFromDocument(Copy what, const std::function<bool()>& cancelled) = 0;
     virtual QString clipboardText() const = 0;
     virtual void setMainText(const QString& text) = 0;
-    // The speak command.
+    // The speak command, and the same from an offset in the text box.
     virtual void speak() = 0;
+    virtual void speakFrom(int offset) = 0;
     // Loads the document shown again (after the pane stopped).
     virtual void reloadDocument() = 0;
 };
@@ -52,6 +53,8 @@ public:
     // why and speaks nothing: the clipboard's earlier text is never taken for the document's.
     void playWholeDocument() { read(ReadingView::Copy::WholeDocument); }
     void playSelection() { read(ReadingView::Copy::Selection); }
+    // Play the whole material from a place in it: `start` finds the offset in the copied text.
+    void playWholeDocumentFrom(const std::function<int(const QString& text)>& start);
     // The whole document's text, copied as play the whole material copies it, for another
     // use than speaking it now; none when the read was cancelled or found no text (the user
     // has been told why).

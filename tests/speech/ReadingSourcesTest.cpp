@@ -32,6 +32,7 @@ public:
     QString clipboardText() const override { return clipboard; }
     void setMainText(const QString& text) override { calls << QStringLiteral("text ") + text; }
     void speak() override { calls << QStringLiteral("speak"); }
+    void speakFrom(int offset) override { calls << QStringLiteral("speak from %1").arg(offset); }
     void reloadDocument() override { calls << QStringLiteral("reload"); }
 
     Result result = Result::Copied;
