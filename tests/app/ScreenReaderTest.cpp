@@ -95,8 +95,10 @@ public:
     bool walk(const char* script, const QStringList& args) {
         QProcess walker;
         walker.setProcessChannelMode(QProcess::ForwardedChannels);
+        // -B: no compiled modules left in the sources.
         walker.start(QStringLiteral("/usr/bin/python3"),
-                     QStringList{QStringLiteral(VD_TEST_SOURCE_DIR "/") + QLatin1String(script),
+                     QStringList{QStringLiteral("-B"),
+                                 QStringLiteral(VD_TEST_SOURCE_DIR "/") + QLatin1String(script),
                                  QString::number(process.processId())} +
                          args + QStringList{QStringLiteral("60")});
         if (!walker.waitForStarted(10000))

@@ -15,38 +15,13 @@ import time
 import pyatspi
 from gi.repository import GLib
 
+from atspi_program import wait_for_objects
+
 STEPS = [  # (the player's command, the announcement, play checked, pause checked)
     ("Play", "Reading", True, False),
     ("Pause", "Paused", False, True),
     ("Stop", "Stopped", False, False),
 ]
-
-
-def find(accessible, role, name, depth=0):
-    if accessible is None or depth > 40:
-        return None
-    try:
-        if accessible.getRoleName() == role and accessible.name == name:
-            return accessible
-        for i in range(accessible.childCount):
-            found = find(accessible.getChildAtIndex(i), role, name, depth + 1)
-            if found is not None:
-                return found
-    except Exception:  # an object that went away while walked
-        return None
-    return None
-
-
-def application(pid):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        try:
-            if app is not None and app.get_process_id() == pid:
-                return app
-        except Exception:
-            continue
-    return None
 
 
 def checked(button):
@@ -62,15 +37,11 @@ def player(command):
 def main():
     pid, timeout = int(sys.argv[1]), float(sys.argv[2])
     deadline = time.monotonic() + timeout
-    play = pause = None
-    while time.monotonic() < deadline and (play is None or pause is None):
-        app = application(pid)
-        play = find(app, "push button", "play")
-        pause = find(app, "push button", "pause")
-        time.sleep(0.2)
-    if play is None or pause is None:
+    found = wait_for_objects(pid, [("push button", "play"), ("push button", "pause")], deadline)
+    if found is None:
         print("the play and pause buttons are not on the bus", file=sys.stderr)
         return 1
+    play, pause = found
 
     announced = []
 

@@ -10,6 +10,8 @@ import time
 
 import pyatspi
 
+from atspi_program import application
+
 
 def texts(accessible, depth=0):
     """The names and texts of an object and of everything below it, with their roles."""
@@ -31,18 +33,6 @@ def texts(accessible, depth=0):
         except Exception:
             continue
         yield from texts(child, depth + 1)
-
-
-def application(pid):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        try:
-            if app is not None and app.get_process_id() == pid:
-                return app
-        except Exception:
-            continue
-    return None
 
 
 def main():

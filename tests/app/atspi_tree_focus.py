@@ -14,32 +14,7 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-
-def find(accessible, role, name, depth=0):
-    if accessible is None or depth > 40:
-        return None
-    try:
-        if accessible.getRoleName() == role and accessible.name == name:
-            return accessible
-        for i in range(accessible.childCount):
-            found = find(accessible.getChildAtIndex(i), role, name, depth + 1)
-            if found is not None:
-                return found
-    except Exception:  # an object that went away while walked
-        return None
-    return None
-
-
-def application(pid):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        try:
-            if app is not None and app.get_process_id() == pid:
-                return app
-        except Exception:
-            continue
-    return None
+from atspi_program import wait_for_objects
 
 
 def names(accessible):
@@ -52,15 +27,11 @@ def names(accessible):
 def main():
     pid, in_home, timeout = int(sys.argv[1]), sys.argv[2], float(sys.argv[3])
     deadline = time.monotonic() + timeout
-    tree = files = None
-    while time.monotonic() < deadline and (tree is None or files is None):
-        app = application(pid)
-        tree = find(app, "tree", "Folders")
-        files = find(app, "tree", "Files")
-        time.sleep(0.2)
-    if tree is None or files is None:
+    found = wait_for_objects(pid, [("tree", "Folders"), ("tree", "Files")], deadline)
+    if found is None:
         print("the folder tree or the file list is not on the bus", file=sys.stderr)
         return 1
+    tree, files = found
 
     focused = []  # (parent, object) of every focus event, in order: a row in its control, or
     # the control itself in the window
