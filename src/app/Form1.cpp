@@ -13,13 +13,13 @@
 #include "app/SaveSpeechCommand.h"
 #include "app/SessionBus.h"
 #include "app/SplashWindow.h"
+#include "app/VoicesCommand.h"
 #include "browser/FileBrowser.h"
 #include "browser/FileListWidget.h"
 #include "browser/FolderTreeWidget.h"
 #include "browser/shell/ContextMenu.h"
 #include "browser/shell/IconCache.h"
 #include "browser/shell/ShellFolder.h"
-#include "common/DataDir.h"
 #include "common/MessageBoxes.h"
 #include "common/PropertyStore.h"
 #include "common/Twips.h"
@@ -146,6 +146,7 @@ void Form1::createControls() {
     setMouseTracking(true);
     tabs_ = installKeyboardAccess(this, {b, rateSldr_, volumeSldr_, treeView1_, listView1_, wb_},
                                   [this] { saveSpeech(); });
+    new VoicesCommand(*this, {b.man, b.woman});
     // A right click in the document: a small menu of reading commands (and the link's).
     new ReadingMenu(wb_, this,
                     {[this] { btn3_Click(); }, [this] { saveSpeech(); },

@@ -132,6 +132,9 @@ public:
     QString ClipboardBaseline() const { return reading_->clipboardBaseline(); }
     speech::ReadingSources* reading() const { return reading_.get(); }
     skin::PictureButton* button(const QString& name) const;
+    // While a read waits on the pane, or after the unload, commands other than stop and exit
+    // do nothing.
+    bool commandsBlocked() const;
 
     // Voice, rate and volume.
     QComboBox* VoiceCB() const { return voiceCB_; }
@@ -203,9 +206,6 @@ private:
     void releaseVoice();
     // Destroys the options dialog and the monitor window.
     void closeOtherWindows();
-    // While a read waits on the pane, or after the unload, commands other than stop and exit
-    // do nothing.
-    bool commandsBlocked() const;
 
     VoiceFactory createVoice_;
     std::unique_ptr<speech::platform::ISpeechVoice> voice_;

@@ -14,6 +14,8 @@ QString VoiceToken::GetAttribute(const QString& name) const {
         return voice_.gender;
     if (key == QLatin1String("language"))
         return voice_.language;
+    if (key == QLatin1String("languagetag"))
+        return voice_.languageTag;
     if (key == QLatin1String("age"))
         return QStringLiteral("Adult");
     if (key == QLatin1String("vendor"))
