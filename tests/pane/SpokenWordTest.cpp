@@ -177,6 +177,26 @@ TEST_F(SpokenWordTest, TheHighlightTouchesNothingAndGoesAwayOnStop) {
     EXPECT_EQ(highlightWord(11, 9), QString());
 }
 
+// The first word often comes before the page has been handed the text (the text goes to it
+// once it is escaped, off the window's thread): that word is shown as soon as the page has it.
+TEST_F(SpokenWordTest, AWordSpokenBeforeThePageHasTheTextIsShownWhenItDoes) {
+    const QString path = writeFile(QStringLiteral("early.html"),
+                                   "<html><body><p>Early words come first.</p></body></html>");
+    pane_->Navigate(path);
+    ASSERT_TRUE(waitNewDocument(fileUrl(path)));
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(copyPaneText(*pane_, PaneCopy::WholeDocument));
+    const QString text = QApplication::clipboard()->text();
+    ASSERT_TRUE(text.startsWith(QStringLiteral("Early")));
+    highlight_->captureCopy();
+    highlight_->start(text);
+    // Before the event loop runs again, so before the text reaches the page.
+    highlight_->word(0, 5);
+    ASSERT_TRUE(vd::waitUntil([&] { return state().value("done").toBool(); }, 10000));
+    EXPECT_EQ(state().value("highlighted").toString(), QStringLiteral("Early"));
+    EXPECT_FALSE(state().value("pending").toBool());
+}
+
 // A word below the visible part of a long page is scrolled into view; once the user scrolls
 // away, following pauses (the highlight still moves) until the next reading.
 TEST_F(SpokenWordTest, TheWordIsKeptInViewUntilTheUserScrollsAway) {

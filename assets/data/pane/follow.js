@@ -423,10 +423,12 @@
 
   function show(id, start, length) {
     const r = reading;
-    if (!r || r.id !== id || !r.text)
+    if (!r || r.id !== id)
       return false;
     const end = start + length;
-    if (end > r.built && !r.done) {
+    // The first words often come before the text does: they are shown once the map reaches
+    // them.
+    if (!r.text || (end > r.built && !r.done)) {
       r.pending = {start, end};
       return false;
     }
