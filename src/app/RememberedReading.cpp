@@ -10,8 +10,8 @@
 #include "speech/platform/SpeechApi.h"
 
 #include <QFileInfo>
-#include <QWebEnginePage>
 #include <QUrl>
+#include <QWebEnginePage>
 
 namespace vd::app {
 
@@ -78,9 +78,8 @@ void RememberedReading::notePlace() {
 }
 
 void RememberedReading::keep() {
-    if (!settings_.remember())
-        return;
-    // A reading under way at the exit stops where it is.
+    // Saved only when the user chose to be remembered (save() asks the file). A reading under way
+    // at the exit stops where it is.
     notePlace();
     speech::RememberedSettings::Values v = stopped_;
     v.voice = window_.voiceEntries().value(window_.shownVoiceEntry());
@@ -100,8 +99,9 @@ void RememberedReading::offerToContinue(const QString& url) {
                       .arg(title.isEmpty() ? QFileInfo(QUrl(url).toLocalFile()).fileName() : title),
                   &window_))
         return;
-    window_.reading()->playWholeDocumentFrom(
-        [place](const QString& text) { return speech::continuePlace(text, place.position, place.anchor); });
+    window_.reading()->playWholeDocumentFrom([place](const QString& text) {
+        return speech::continuePlace(text, place.position, place.anchor);
+    });
 }
 
 } // namespace vd::app

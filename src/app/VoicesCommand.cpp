@@ -40,7 +40,8 @@ void VoicesCommand::run() {
     try {
         const speech::platform::ObjectTokens voices = voice->GetVoices();
         delete window_.data();
-        window_ = new speech::VoicesWindow(speech::groupVoices(voices), &main_);
+        groups_ = speech::groupVoices(voices);
+        window_ = new speech::VoicesWindow(groups_, &main_);
         window_->setAttribute(Qt::WA_DeleteOnClose);
         window_->showVoice(main_.shownVoiceEntry());
         connect(window_, &speech::VoicesWindow::sampleRequested, this, &VoicesCommand::playSample);
@@ -57,12 +58,11 @@ void VoicesCommand::playSample(int index) {
     try {
         if (!sample_)
             sample_ = std::make_unique<speech::platform::SpVoice>();
-        const speech::platform::ObjectTokens voices = sample_->GetVoices();
-        const auto token = voices.Item(index);
+        const auto token = sample_->GetVoices().Item(index);
         sample_->SetVoice(token);
         // The language's own name, in the voice of that language.
         QString text = token->GetDescription(0);
-        for (const speech::LanguageGroup& group : speech::groupVoices(voices))
+        for (const speech::LanguageGroup& group : groups_)
             for (const speech::VoiceEntry& entry : group.voices)
                 if (entry.index == index && !group.nativeName.isEmpty())
                     text = group.nativeName;

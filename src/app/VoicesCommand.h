@@ -5,6 +5,9 @@
 // the reading under way is not touched; a choice sets the voice as the voice buttons set theirs,
 // and the window's voice list follows.
 
+#include "speech/VoiceDirectory.h"
+
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <memory>
@@ -40,6 +43,7 @@ private:
 
     Form1& main_;
     QPointer<speech::VoicesWindow> window_;
+    QList<speech::LanguageGroup> groups_; // what the window shows
     std::unique_ptr<speech::platform::ISpeechVoice> sample_;
 };
 

@@ -8,10 +8,12 @@
 #include "VoiceDecorator.h"
 #include "app/Form1.h"
 #include "common/MessageBoxes.h"
+#include "common/WaitFor.h"
 #include "speech/platform/SpVoice.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QProcess>
 #include <QStringList>
 #include <QWidget>
 #include <cmath>
@@ -110,6 +112,21 @@ inline QPoint designPlace(const QWidget& window, int leftTwips, int topTwips) {
     const float cw = float(window.width() * 15), ch = float(window.height() * 15);
     const float x = cw * float(double(leftTwips) / 12000), y = ch * float(double(topTwips) / 9000);
     return QPoint(int(std::lround(double(x) / 15)), int(std::lround(double(y) / 15)));
+}
+
+// The program itself, built beside the tests.
+inline QString programPath() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/varedida");
+}
+
+// Runs a command to its end while events run; returns its standard output.
+inline QString runToEnd(const QString& command, const QStringList& args, int timeoutMs = 20000) {
+    QProcess p;
+    p.start(command, args);
+    if (!p.waitForStarted(5000))
+        return QString();
+    vd::waitUntil([&] { return p.state() == QProcess::NotRunning; }, timeoutMs);
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // A started main window over a recording voice; the voice pointer stays valid while the

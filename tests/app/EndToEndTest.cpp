@@ -12,16 +12,6 @@ using namespace vdtest;
 
 namespace {
 
-// Runs a command to its end while events run; returns its standard output.
-QString run(const QString& program, const QStringList& args, int timeoutMs = 20000) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForStarted(5000))
-        return QString();
-    waitUntil([&] { return p.state() == QProcess::NotRunning; }, timeoutMs);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 // Whether the audio server plays a stream of the given process.
 bool playsThroughTheServer(qint64 pid) {
     return !vdtest::serverStreams(pid).empty();
@@ -30,19 +20,20 @@ bool playsThroughTheServer(qint64 pid) {
 TEST(EndToEnd, StartSpeakAndExit) {
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/varedida"));
+    program.start(programPath());
     ASSERT_TRUE(program.waitForStarted(10000));
 
-    const QString window =
-        run(QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-             QStringLiteral("--name"), QStringLiteral("^Varedida 3.0$")},
-            30000)
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-            .value(0);
+    const QString window = runToEnd(QStringLiteral("xdotool"),
+                                    {QStringLiteral("search"), QStringLiteral("--sync"),
+                                     QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                     QStringLiteral("^Varedida 3.0$")},
+                                    30000)
+                               .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                               .value(0);
     ASSERT_FALSE(window.isEmpty());
-    const QString geometry = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"),
-                                                             QStringLiteral("--shell"), window});
+    const QString geometry =
+        runToEnd(QStringLiteral("xdotool"),
+                 {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
     const auto number = [&](const char* key) {
         const auto m = QRegularExpression(QString::fromLatin1(key) + QStringLiteral("=(\\d+)"))
                            .match(geometry);
@@ -57,9 +48,9 @@ TEST(EndToEnd, StartSpeakAndExit) {
     auto click = [&](int leftTwips, int topTwips, int widthTwips, int heightTwips) {
         const int x = left + int(leftTwips / 12000.0 * width) + widthTwips / 30;
         const int y = top + int(topTwips / 9000.0 * height) + heightTwips / 30;
-        run(QStringLiteral("xdotool"),
-            {QStringLiteral("mousemove"), QString::number(x), QString::number(y),
-             QStringLiteral("click"), QStringLiteral("1")});
+        runToEnd(QStringLiteral("xdotool"),
+                 {QStringLiteral("mousemove"), QString::number(x), QString::number(y),
+                  QStringLiteral("click"), QStringLiteral("1")});
     };
 
     // The play button (its middle) speaks the greeting through the audio server.

@@ -15,20 +15,6 @@ using namespace vdtest;
 
 namespace {
 
-QString programPath() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/varedida");
-}
-
-// Runs a command to its end while events run; returns its standard output.
-QString run(const QString& command, const QStringList& args, int timeoutMs) {
-    QProcess p;
-    p.start(command, args);
-    if (!p.waitForStarted(5000))
-        return QString();
-    waitUntil([&] { return p.state() == QProcess::NotRunning; }, timeoutMs);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 TEST(StartEnvironment, PagesArePublishedAndWaylandSessionsGoThroughX) {
     using Settings = std::vector<app::EnvironmentSetting>;
     const app::EnvironmentSetting publish{"QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1"};
@@ -78,11 +64,11 @@ public:
         process.start(programPath(), QStringList{QStringLiteral("--new-window")} + args);
         if (!process.waitForStarted(10000))
             return;
-        window = run(QStringLiteral("xdotool"),
-                     {QStringLiteral("search"), QStringLiteral("--sync"),
-                      QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                      QStringLiteral("^Varedida 3.0$")},
-                     30000)
+        window = runToEnd(QStringLiteral("xdotool"),
+                          {QStringLiteral("search"), QStringLiteral("--sync"),
+                           QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                           QStringLiteral("^Varedida 3.0$")},
+                          30000)
                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
                      .value(0);
     }
@@ -127,8 +113,8 @@ TEST(ScreenReader, TheDocumentsTextReachesTheAccessibilityBus) {
     ASSERT_FALSE(program.window.isEmpty());
     // The pane shows the document once the window is first active: the window gets the
     // keyboard, as when the user clicks it.
-    run(QStringLiteral("xdotool"),
-        {QStringLiteral("windowfocus"), QStringLiteral("--sync"), program.window}, 10000);
+    runToEnd(QStringLiteral("xdotool"),
+             {QStringLiteral("windowfocus"), QStringLiteral("--sync"), program.window}, 10000);
     EXPECT_TRUE(
         program.walk("atspi_text.py", {QStringLiteral("Zebras eat marmalade on Tuesdays.")}));
 }

@@ -18,10 +18,6 @@ using namespace vdtest;
 
 namespace {
 
-QString program() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/varedida");
-}
-
 QString writeDocument(const QTemporaryDir& dir, const QString& name) {
     const QString path = dir.filePath(name);
     QFile f(path);
@@ -82,7 +78,7 @@ TEST(SingleInstance, ALaterLaunchHandsItsDocumentToTheRunningWindow) {
         QProcess later;
         later.setWorkingDirectory(dir.path());
         later.setProcessChannelMode(QProcess::ForwardedChannels);
-        later.start(program(), c.args);
+        later.start(programPath(), c.args);
         ASSERT_TRUE(later.waitForStarted(10000));
         ASSERT_TRUE(waitUntil([&] { return later.state() == QProcess::NotRunning; }, 30000));
         EXPECT_EQ(later.exitStatus(), QProcess::NormalExit);
@@ -127,7 +123,7 @@ TEST(SingleInstance, ALaunchThatDoesNotHandOverStartsAProgramOfItsOwn) {
         QString log;
         QObject::connect(&own, &QProcess::readyReadStandardError,
                          [&] { log += QString::fromLocal8Bit(own.readAllStandardError()); });
-        own.start(program(), c.args);
+        own.start(programPath(), c.args);
         ASSERT_TRUE(own.waitForStarted(10000));
         // Its own window loads: the launch did not end after handing over.
         EXPECT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("load: done")); }, 60000))

@@ -13,9 +13,8 @@ import sys
 import time
 
 import pyatspi
-from gi.repository import GLib
 
-from atspi_program import wait_for_objects
+from atspi_program import run_steps, wait_for_objects
 
 STEPS = [  # (the player's command, the announcement, play checked, pause checked)
     ("Play", "Reading", True, False),
@@ -57,42 +56,30 @@ def main():
     # them, and the names read are kept up to date by them.
     pyatspi.Registry.registerEventListener(lambda event: None,
                                            "object:property-change:accessible-name")
-    state = {"step": 0, "sent": False, "result": 1, "heard": 0}
+    state = {"step": 0, "sent": False, "heard": 0}
 
-    def tick():
-        if time.monotonic() > deadline:
-            print("timed out; announced " + repr(announced), file=sys.stderr)
-            pyatspi.Registry.stop()
-            return False
+    def step():
         command, expected, play_checked, pause_checked = STEPS[state["step"]]
         if not state["sent"]:
             state["heard"] = len(announced)
             player(command)
             state["sent"] = True
-            return True
+            return None
         news = announced[state["heard"]:]
         if news != [expected]:
             if len(news) > 1 or (news and news[0] != expected):
                 print("after " + command + ": announced " + repr(news), file=sys.stderr)
-                pyatspi.Registry.stop()
-                return False
-            return True
+                return 1
+            return None
         if checked(play) != play_checked or checked(pause) != pause_checked:
             print("after " + command + ": play checked " + str(checked(play)) +
                   ", pause checked " + str(checked(pause)), file=sys.stderr)
-            pyatspi.Registry.stop()
-            return False
+            return 1
         state["step"] += 1
         state["sent"] = False
-        if state["step"] == len(STEPS):
-            state["result"] = 0
-            pyatspi.Registry.stop()
-            return False
-        return True
+        return 0 if state["step"] == len(STEPS) else None
 
-    GLib.timeout_add(100, tick)
-    pyatspi.Registry.start()
-    return state["result"]
+    return run_steps(step, deadline, lambda: "announced " + repr(announced))
 
 
 if __name__ == "__main__":

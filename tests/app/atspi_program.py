@@ -2,9 +2,11 @@
 application object by its process id, and its objects by role and name. Shared by the walkers
 beside it."""
 
+import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 
 def application(pid):
@@ -46,3 +48,26 @@ def wait_for_objects(pid, wanted, deadline):
             return found
         time.sleep(0.2)
     return None
+
+
+def run_steps(step, deadline, timed_out):
+    """Runs the bus's event loop and calls `step()` every 100 ms within it, so that events reach
+    the listeners between steps. `step` returns None to go on, or the walker's result to end
+    with; at the deadline `timed_out()` tells what was missing and the result is 1."""
+    result = {"code": 1}
+
+    def tick():
+        if time.monotonic() > deadline:
+            print("timed out; " + timed_out(), file=sys.stderr)
+            pyatspi.Registry.stop()
+            return False
+        code = step()
+        if code is None:
+            return True
+        result["code"] = code
+        pyatspi.Registry.stop()
+        return False
+
+    GLib.timeout_add(100, tick)
+    pyatspi.Registry.start()
+    return result["code"]

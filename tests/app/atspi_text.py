@@ -8,8 +8,6 @@ Exits 0 once TEXT is found, 1 when the time runs out (the tree it saw goes to st
 import sys
 import time
 
-import pyatspi
-
 from atspi_program import application
 
 

@@ -12,9 +12,8 @@ import sys
 import time
 
 import pyatspi
-from gi.repository import GLib
 
-from atspi_program import wait_for_objects
+from atspi_program import run_steps, wait_for_objects
 
 
 def names(accessible):
@@ -47,14 +46,9 @@ def main():
             focused.append(("?", "?"))
 
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
-    state = {"step": "click", "moved_at": 0, "result": 1}
+    state = {"step": "click", "moved_at": 0}
 
-    def tick():
-        if time.monotonic() > deadline:
-            print("timed out at step " + state["step"] + "; focus went to " + repr(focused),
-                  file=sys.stderr)
-            pyatspi.Registry.stop()
-            return False
+    def step():
         if state["step"] == "click":
             first = tree.getChildAtIndex(1)  # the first row, after the column header
             box = first.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
@@ -78,15 +72,12 @@ def main():
             if heard:
                 print("the file list reported focus on " + repr(heard) + " while the user moved "
                       "in the tree", file=sys.stderr)
-            else:
-                state["result"] = 0
-            pyatspi.Registry.stop()
-            return False
-        return True
+                return 1
+            return 0
+        return None
 
-    GLib.timeout_add(100, tick)
-    pyatspi.Registry.start()
-    return state["result"]
+    return run_steps(step, deadline,
+                     lambda: "at step " + state["step"] + "; focus went to " + repr(focused))
 
 
 if __name__ == "__main__":
