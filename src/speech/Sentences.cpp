@@ -1,19 +1,20 @@
 #include "speech/Sentences.h"
 
+#include "speech/platform/TextBoundaries.h"
+
 #include <QList>
-#include <QTextBoundaryFinder>
 
 namespace vd::speech {
 
 namespace {
 
-// Where the sentences of `text` start (Unicode sentence boundaries), leaving out those with
-// nothing but spaces and line ends to say.
+// Where the sentences of `text` start, leaving out those with nothing but spaces and line ends
+// to say.
 QList<int> sentenceStarts(const QString& text) {
     QList<qsizetype> bounds{0};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Sentence, text);
-    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
+    for (int at : platform::sentenceStarts(text))
         bounds << at;
+    bounds << text.size();
     QList<int> starts;
     for (qsizetype i = 0; i + 1 < bounds.size(); ++i)
         if (!QStringView(text).mid(bounds[i], bounds[i + 1] - bounds[i]).trimmed().isEmpty())

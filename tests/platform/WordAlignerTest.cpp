@@ -221,6 +221,27 @@ INSTANTIATE_TEST_SUITE_P(
                   {mark(0), samples(90), mark(11), samples(10)},
                   {"word 0+14 ex<b>am</b>ple", "audio 70", "word 18+2 to", "audio 20",
                    "word 25+2 go", "end", "audio 10"}},
+        // Words of a script written without spaces come from the dictionary; those after the
+        // last mark share the audio held at the end of the piece (2 : 2 : 1).
+        AlignCase{"ChineseWordsAfterTheOnlyMark",
+                  QStringLiteral("今天下雨了"),
+                  false,
+                  {mark(0), samples(100)},
+                  {"word 0+2 今天", "end", "audio 40", "word 2+2 下雨", "audio 40", "word 4+1 了",
+                   "audio 20"}},
+        // Thai between two marks: "ไทย" has no mark of its own (4 : 3 of 70 samples).
+        AlignCase{"ThaiWordsBetweenMarks",
+                  QStringLiteral("ภาษาไทยง่าย"),
+                  false,
+                  {mark(0), samples(70), mark(7), samples(10)},
+                  {"word 0+4 ภาษา", "audio 40", "word 4+3 ไทย", "audio 30", "word 7+4 ง่าย", "end",
+                   "audio 10"}},
+        // A word of Latin letters right before Chinese characters ends where they begin.
+        AlignCase{"LatinThenChinese",
+                  QStringLiteral("Qt下雨"),
+                  false,
+                  {mark(0), samples(10), mark(2), samples(10)},
+                  {"word 0+2 Qt", "audio 10", "word 2+2 下雨", "end", "audio 10"}},
         // Two seconds without a mark go out at once instead of waiting for the next mark.
         AlignCase{"LongAudioWithoutMarksIsNotHeld",
                   QStringLiteral("Hello"),

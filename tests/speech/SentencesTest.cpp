@@ -33,6 +33,10 @@ TEST(Sentences, NextAndPreviousStartsFromAPosition) {
         {"empty text", QString(), 0, -1, 0},
         {"spaces and line ends only", QStringLiteral(" \r\n \r\n"), 0, -1, 0},
         {"lines without stops", QStringLiteral("First line\r\nSecond line\r\n"), 0, 12, 0},
+        // "Mr." and "Dr." end no sentence: the next one starts at "Then" (31).
+        {"titles", QStringLiteral("Mr. Smith met Dr. Jones there. Then they left."), 0, 31, 0},
+        // Chinese full stops, no spaces.
+        {"Chinese", QStringLiteral("今天下雨。明天晴天。"), 1, 5, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

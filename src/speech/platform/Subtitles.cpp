@@ -1,5 +1,7 @@
 #include "speech/platform/Subtitles.h"
 
+#include "speech/platform/TextBoundaries.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
@@ -20,22 +22,6 @@ namespace {
 // A line longer than this is cut at the next word, so that a text without sentence ends still
 // gets lines a player can show.
 constexpr int kLongLine = 160;
-
-bool endsSentence(QChar c) {
-    switch (c.unicode()) {
-    case '.':
-    case '!':
-    case '?':
-    case '\n':
-    case 0x2026: // …
-    case 0x3002: // 。
-    case 0xFF01: // ！
-    case 0xFF1F: // ？
-        return true;
-    default:
-        return false;
-    }
-}
 
 // A tag of the voice's markup.
 const QRegularExpression& markupTag() {
@@ -108,21 +94,37 @@ QString lrcTime(qint64 usecs) {
         .arg(cs % 100, 2, 10, QLatin1Char('0'));
 }
 
+// Where the sentences of the text start; tags of the markup count as spaces.
+std::vector<int> sentenceStartsOf(const QString& text, bool markup) {
+    if (!markup)
+        return sentenceStarts(text);
+    QString blanked = text;
+    auto it = markupTag().globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        blanked.replace(m.capturedStart(), m.capturedLength(), QString(m.capturedLength(), u' '));
+    }
+    return sentenceStarts(blanked);
+}
+
 } // namespace
 
 std::vector<SubtitleLine> subtitleLines(const QString& text, bool markup,
                                         const std::vector<TimedWord>& words, qint64 totalUSecs) {
+    const std::vector<int> sentences = sentenceStartsOf(text, markup);
+    // Whether a sentence starts between a word's end and the next word.
+    const auto sentenceEndsIn = [&](int end, int next) {
+        const auto s = std::lower_bound(sentences.begin(), sentences.end(), end);
+        return s != sentences.end() && *s <= next;
+    };
     std::vector<SubtitleLine> lines;
     size_t first = 0;
     int lineStart = 0; // where the text of the next line starts (what the last one left)
     for (size_t i = 0; i < words.size(); ++i) {
         const TimedWord& w = words[i];
         const auto [end, next] = wordEnd(text, words, i, lineStart);
-        QString gap = text.mid(end, next - end);
-        if (markup)
-            gap.remove(markupTag());
         const bool last = i + 1 == words.size();
-        if (!last && !std::any_of(gap.cbegin(), gap.cend(), endsSentence) &&
+        if (!last && !sentenceEndsIn(end, next) &&
             end - std::max(lineStart, words[first].position) < kLongLine)
             continue;
         SubtitleLine line;

@@ -1,5 +1,7 @@
 #include "speech/platform/WordAligner.h"
 
+#include "speech/platform/TextBoundaries.h"
+
 #include <algorithm>
 
 namespace vd::speech::platform::detail {
@@ -18,7 +20,8 @@ bool isWordChar(QChar c) {
 } // namespace
 
 WordAligner::WordAligner(const Piece& piece, Output& out, int lastWord)
-    : piece_(piece), out_(out), lastWord_(lastWord) {
+    : piece_(piece), out_(out), lastWord_(lastWord),
+      dictionaryBoundary_(dictionaryWordBoundaries(piece.text)) {
     const auto n = static_cast<int>(piece.text.size());
     for (int i = 0; i < n; ++i) {
         unitOf_.push_back(i);
@@ -50,49 +53,66 @@ bool WordAligner::word(int codePoint) {
         return out_.proceed();
 
     // Words between the last marked one and this one that have no mark of their own.
-    std::vector<Range> skipped;
-    for (int i = previous_.start >= 0 ? previous_.end : 0; i < w.start;) {
-        const Range s = wordAt(i);
-        if (s.start < 0 || s.start >= w.start)
-            break;
-        // Punctuation and symbols between words are not words of their own.
-        const bool isWord =
-            std::any_of(piece_.text.begin() + s.start, piece_.text.begin() + s.end, isWordChar);
-        if (isWord && sourceOf(s).first > lastWord_)
-            skipped.push_back(s);
-        i = std::max(s.end, s.start + 1);
-    }
-    if (!skipped.empty() && !held_.empty()) {
-        // Share the held audio by length: the previous word keeps its part, then each
-        // skipped word starts its own.
-        const int previousLength = previous_.start >= 0 ? previous_.end - previous_.start : 0;
-        int sum = previousLength;
-        for (const Range& r : skipped)
-            sum += r.end - r.start;
-        const size_t total = held_.size();
-        size_t consumed = 0;
-        int acc = previousLength;
-        auto flushTo = [&](int weight) {
-            const size_t boundary = total * size_t(weight) / size_t(std::max(1, sum));
-            const bool ok = flush(boundary - consumed);
-            consumed = boundary;
-            return ok;
-        };
-        if (!flushTo(acc))
-            return false;
-        for (const Range& r : skipped) {
-            acc += r.end - r.start;
-            if (!mark(r) || !flushTo(acc))
-                return false;
-        }
-    }
+    if (!shareHeld(wordsBetween(previous_.start >= 0 ? previous_.end : 0, w.start)))
+        return false;
     if (!flush(held_.size()))
         return false;
     previous_ = w;
     return mark(w);
 }
 
+// The words in [from, to) that are words (not punctuation alone) and come after the last word
+// passed on.
+std::vector<WordAligner::Range> WordAligner::wordsBetween(int from, int to) const {
+    std::vector<Range> words;
+    for (int i = from; i < to;) {
+        const Range s = wordAt(i);
+        if (s.start < 0 || s.start >= to)
+            break;
+        // Punctuation and symbols between words are not words of their own.
+        const bool isWord =
+            std::any_of(piece_.text.begin() + s.start, piece_.text.begin() + s.end, isWordChar);
+        if (isWord && sourceOf(s).first > lastWord_)
+            words.push_back(s);
+        i = std::max(s.end, s.start + 1);
+    }
+    return words;
+}
+
+// Shares the held audio by length among the word marked last (which keeps its part) and
+// `words`, each of which starts its own part with its mark.
+bool WordAligner::shareHeld(const std::vector<Range>& words) {
+    if (words.empty() || held_.empty())
+        return true;
+    const int previousLength = previous_.start >= 0 ? previous_.end - previous_.start : 0;
+    int sum = previousLength;
+    for (const Range& r : words)
+        sum += r.end - r.start;
+    const size_t total = held_.size();
+    size_t consumed = 0;
+    int acc = previousLength;
+    auto flushTo = [&](int weight) {
+        const size_t boundary = total * size_t(weight) / size_t(std::max(1, sum));
+        const bool ok = flush(boundary - consumed);
+        consumed = boundary;
+        return ok;
+    };
+    if (!flushTo(acc))
+        return false;
+    for (const Range& r : words) {
+        acc += r.end - r.start;
+        if (!mark(r) || !flushTo(acc))
+            return false;
+    }
+    return true;
+}
+
 bool WordAligner::finish() {
+    // Words after the last mark that the engine spoke without one (a Japanese or Thai sentence
+    // comes with a single mark) share the audio held since.
+    if (previous_.start >= 0 &&
+        !shareHeld(wordsBetween(previous_.end, static_cast<int>(piece_.text.size()))))
+        return false;
     return flush(held_.size());
 }
 
@@ -117,6 +137,10 @@ WordAligner::Range WordAligner::wordAt(int from) const {
     }
     int end = start;
     while (end < n) {
+        // In a script written without spaces, the dictionary's word ends it.
+        if (end > start && dictionaryBoundary_[size_t(end)] &&
+            (startsSpaceless(end) || startsSpaceless(end - 1)))
+            break;
         if (isWordChar(t[end])) {
             ++end;
             continue;
@@ -132,6 +156,16 @@ WordAligner::Range WordAligner::wordAt(int from) const {
         ++end;
     }
     return {start, end};
+}
+
+bool WordAligner::startsSpaceless(int at) const {
+    const QString& t = piece_.text;
+    if (t[at].isLowSurrogate() && at > 0)
+        --at;
+    const char32_t c = t[at].isHighSurrogate() && at + 1 < t.size()
+                           ? QChar::surrogateToUcs4(t[at], t[at + 1])
+                           : char32_t(t[at].unicode());
+    return writtenWithoutSpaces(c);
 }
 
 std::pair<int, int> WordAligner::sourceOf(const Range& r) const {

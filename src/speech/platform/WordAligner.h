@@ -52,6 +52,10 @@ private:
     };
 
     Range wordAt(int from) const;
+    std::vector<Range> wordsBetween(int from, int to) const;
+    bool shareHeld(const std::vector<Range>& words);
+    // Whether the character at `at` is of a script written without spaces.
+    bool startsSpaceless(int at) const;
     std::pair<int, int> sourceOf(const Range& r) const;
     bool mark(const Range& r);
     bool flush(size_t count);
@@ -61,7 +65,8 @@ private:
     int lastWord_;
     std::vector<int> unitOf_; // code point index -> UTF-16 index in the piece
     std::vector<int16_t> held_;
-    Range previous_; // the last word marked in this piece
+    Range previous_;                       // the last word marked in this piece
+    std::vector<bool> dictionaryBoundary_; // per UTF-16 offset of the piece, its end included
 };
 
 } // namespace vd::speech::platform::detail
