@@ -575,6 +575,10 @@ QString Form1::mainText() const {
     return mainTxtBox_->text();
 }
 
+QString Form1::mainTextLanguage() const {
+    return follower_->languageFor(mainTxtBox_->changes());
+}
+
 void Form1::setMainTextSelection(int start, int length) {
     mainTxtBox_->setSelection(start, length);
 }

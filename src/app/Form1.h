@@ -158,6 +158,7 @@ public:
 
     // PlaybackView
     QString mainText() const override;
+    QString mainTextLanguage() const override;
     void setMainTextSelection(int start, int length) override;
     void setSpeakEnabled(bool enabled) override;
     void setPauseStopEnabled(bool enabled) override;

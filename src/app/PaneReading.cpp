@@ -1,5 +1,6 @@
 #include "app/PaneReading.h"
 
+#include "pane/PanePage.h"
 #include "pane/PaneRead.h"
 #include "pane/SpokenWordHighlight.h"
 #include "pane/WebBrowserEx.h"
@@ -13,8 +14,9 @@ PaneFollower::PaneFollower(pane::WebBrowserEx* pane)
 
 PaneFollower::~PaneFollower() = default;
 
-void PaneFollower::copied() {
+void PaneFollower::copied(const QString& language) {
     highlight_->captureCopy();
+    copiedLanguage_ = language;
 }
 
 void PaneFollower::textSet(const QString& text, quint64 changes, int lastStream) {
@@ -22,6 +24,12 @@ void PaneFollower::textSet(const QString& text, quint64 changes, int lastStream)
     highlight_->start(text);
     fromPane_ = highlight_->active() ? changes : 0;
     streamsBefore_ = lastStream;
+    language_ = highlight_->active() ? copiedLanguage_ : QString();
+    copiedLanguage_.clear();
+}
+
+QString PaneFollower::languageFor(quint64 changes) const {
+    return fromPane_ && fromPane_ == changes ? language_ : QString();
 }
 
 void PaneFollower::word(int stream, int start, int length, quint64 changes) {
@@ -51,8 +59,10 @@ Result copyFromPane(pane::WebBrowserEx& pane, PaneFollower& follower,
                                                        : pane::PaneCopy::Selection,
                                                    cancelled);
     // The pane's text is spoken next: its words can be followed in the document.
-    if (read == pane::PaneRead::Copied && !pane.showsNoText())
-        follower.copied();
+    if (read == pane::PaneRead::Copied && !pane.showsNoText()) {
+        const auto* page = qobject_cast<const pane::PanePage*>(pane.Document());
+        follower.copied(page ? page->selectionLanguage() : QString());
+    }
     // A viewer that failed to open its document while the read waited for it, or found that
     // it has no text.
     if (read != pane::PaneRead::Cancelled && pane.showsNoText())

@@ -74,6 +74,7 @@ PanePage::PanePage(QWebEngineProfile* profile, DocumentSchemeHandler* handler, Q
             loadAsked_ = false;
             loadStarted_ = true;
             rendererEnded_ = false;
+            selectionLanguage_.clear();
             return;
         }
         loadStarted_ = false;
@@ -195,14 +196,19 @@ std::optional<QString> PanePage::selectionText(bool selectAll, int timeoutMs,
     // A viewer page of ours copies the whole of a long document its own way (its copy handler,
     // given a clipboard of its own); any other page's handlers are not asked.
     auto answer = std::make_shared<std::optional<QString>>();
+    auto language = std::make_shared<QString>();
     runJavaScript(paneScript(QStringLiteral("selection.js")) +
                       QStringLiteral("(%1, %2)")
                           .arg(selectAll ? QLatin1String("true") : QLatin1String("false"),
                                DocumentSchemeHandler::isViewerPage(url()) ? QLatin1String("true")
                                                                           : QLatin1String("false")),
-                  QWebEngineScript::ApplicationWorld,
-                  [answer](const QVariant& v) { *answer = v.toString(); });
+                  QWebEngineScript::ApplicationWorld, [answer, language](const QVariant& v) {
+                      const QVariantMap m = v.toMap();
+                      *answer = m.value(QStringLiteral("text")).toString();
+                      *language = m.value(QStringLiteral("lang")).toString();
+                  });
     vd::waitUntil([&] { return answer->has_value() || (giveUp && giveUp()); }, timeoutMs);
+    selectionLanguage_ = answer->has_value() ? *language : QString();
     return *answer;
 }
 

@@ -66,6 +66,9 @@ public:
     // selected; none when the page does not answer within `timeoutMs` or `giveUp` holds first.
     std::optional<QString> selectionText(bool selectAll, int timeoutMs,
                                          const std::function<bool()>& giveUp = {});
+    // The language the document declares where the text last taken by selectionText() starts
+    // (its `lang`, such as "de" or "pt-BR"), or empty when it declares none.
+    QString selectionLanguage() const { return selectionLanguage_; }
 
     // True when a trivial script of the pane's own answers within `timeoutMs` (false for a page
     // stuck in a script). Lets events run while it waits; stops waiting early, with false, once
@@ -119,6 +122,7 @@ private:
     QString token_;
     QUrl lastAskedMainUrl_;
     bool rendererEnded_ = false;
+    QString selectionLanguage_;
     ViewerState viewerState_ = ViewerState::None;
     bool viewerTextComplete_ = false;
     bool viewerHasText_ = true;

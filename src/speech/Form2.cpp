@@ -135,13 +135,28 @@ void Form2::createControls() {
                         this);
     });
 
+    // The voice's own setting, kept by the voice while the program runs.
+    chkLanguageVoices = new QCheckBox(tr("Read each language in its own voice"), this);
+    chkLanguageVoices->setObjectName(QStringLiteral("chkLanguageVoices"));
+    chkLanguageVoices->setChecked(voice_ ? voice_->LanguageVoices() : true);
+    chkLanguageVoices->setEnabled(voice_ != nullptr);
+    {
+        QRect r = twipsRect(240, 4860, 5220, 255);
+        r.setHeight(std::max(r.height(), chkLanguageVoices->sizeHint().height()));
+        chkLanguageVoices->setGeometry(r);
+    }
+    connect(chkLanguageVoices, &QCheckBox::toggled, this, [this](bool on) {
+        if (voice_)
+            voice_->SetLanguageVoices(on);
+    });
+
     ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("ok"));
-    ok->setGeometry(twipsRect(600, 4920, 1215, 495));
+    ok->setGeometry(twipsRect(600, 5220, 1215, 495));
     ok->setDefault(true);
     cancel = new QPushButton(QStringLiteral("CANCEL"), this);
     cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setGeometry(twipsRect(3600, 4920, 1215, 495));
+    cancel->setGeometry(twipsRect(3600, 5220, 1215, 495));
     // Both close and destroy the dialog; nothing is undone.
     connect(ok, &QPushButton::clicked, this, &Form2::destroyDialog);
     connect(cancel, &QPushButton::clicked, this, &Form2::destroyDialog);

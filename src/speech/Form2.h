@@ -53,6 +53,9 @@ public:
     QCheckBox* chkSpFlagNLPSpeakPunc = nullptr;
     // Remember voice, rate, volume and where the reading stopped (off unless the user asked).
     QCheckBox* chkRemember = nullptr;
+    // Runs of another script read by a voice of their language (on unless the user turns it
+    // off).
+    QCheckBox* chkLanguageVoices = nullptr;
     QGroupBox* Frame1 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label5 = nullptr;

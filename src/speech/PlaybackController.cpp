@@ -80,6 +80,7 @@ void PlaybackController::speakFrom(int offset) {
                               << "flags" << speakFlags_;
             ++speakCalls_;
             const auto done = qScopeGuard([this] { --speakCalls_; });
+            voice.SetTextLanguage(view_->mainTextLanguage());
             lastStream_ = voice.Speak(offset > 0 ? text.mid(offset) : text, speakFlags_);
             // An asynchronous Speak's events come later and are moved by the offset; those of a
             // synchronous one ran inside it (speech goes mid-text only when canSpeakFrom()).

@@ -18,6 +18,8 @@ public:
     virtual ~PlaybackView() = default;
     // The hidden text box that holds what is spoken.
     virtual QString mainText() const = 0;
+    // The language the text box's text declares (a tag such as "de"), or empty.
+    virtual QString mainTextLanguage() const { return {}; }
     virtual void setMainTextSelection(int start, int length) = 0;
     virtual void setSpeakEnabled(bool enabled) = 0;
     virtual void setPauseStopEnabled(bool enabled) = 0;

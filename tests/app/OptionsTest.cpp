@@ -240,4 +240,23 @@ TEST(Options, NextWordEventRecreatesTheDialogWithDefaults) {
     EXPECT_EQ(app.voice->lastSpeakFlags, 11);
 }
 
+// Each language in its own voice is the voice's setting: on at first, turned off and on by the
+// box, and kept when the dialog is made anew with its defaults.
+TEST(Options, TheLanguageBoxSetsTheVoiceAndOutlivesTheDialog) {
+    StartedApp app;
+    ASSERT_TRUE(app.loaded);
+    const auto box = [&] { return app.form->Form2()->chkLanguageVoices; };
+    EXPECT_TRUE(app.voice->LanguageVoices());
+    EXPECT_TRUE(box()->isChecked());
+    box()->click();
+    EXPECT_FALSE(app.voice->LanguageVoices());
+
+    QPointer<vd::speech::Form2> old = app.form->Form2();
+    old->ok->click();
+    ASSERT_TRUE(waitUntil([&] { return old.isNull(); }, 5000));
+    EXPECT_FALSE(box()->isChecked());
+    box()->click();
+    EXPECT_TRUE(app.voice->LanguageVoices());
+}
+
 } // namespace

@@ -221,6 +221,32 @@ TEST_F(Reading, SelectionIsSpokenWhenItDiffersFromTheBaseline) {
     EXPECT_TRUE(app->voice->calls.isEmpty());
 }
 
+// The language the document declares where the read text starts goes with it to the voice (a
+// German page is read by a German voice); text from elsewhere declares none.
+TEST_F(Reading, TheLanguageTheDocumentDeclaresGoesToTheVoice) {
+    show(write(QStringLiteral("sprache.html"),
+               "<html lang='de'><body><p id='a'>Guten Tag.</p><p id='b' lang='fr-CA'>Bonjour."
+               "</p></body></html>"));
+    app->form->btn2_Click();
+    EXPECT_EQ(app->voice->lastSpokenText, QStringLiteral("Guten Tag.\n\nBonjour."));
+    EXPECT_EQ(app->voice->lastTextLanguage, QStringLiteral("de"));
+
+    selectElement(QStringLiteral("b"), QStringLiteral("Bonjour."));
+    app->form->btn3_Click();
+    EXPECT_EQ(app->voice->lastSpokenText, QStringLiteral("Bonjour."));
+    EXPECT_EQ(app->voice->lastTextLanguage, QStringLiteral("fr-CA"));
+
+    app->form->monitorTextDropped(QStringLiteral("Dropped words."));
+    EXPECT_EQ(app->voice->lastSpokenText, QStringLiteral("Dropped words."));
+    EXPECT_EQ(app->voice->lastTextLanguage, QString());
+
+    // A page that declares nothing.
+    show(write(QStringLiteral("plain.html"), "<html><body><p>No language.</p></body></html>"));
+    app->form->btn2_Click();
+    EXPECT_EQ(app->voice->lastSpokenText, QStringLiteral("No language."));
+    EXPECT_EQ(app->voice->lastTextLanguage, QString());
+}
+
 // A read whose copy takes nothing says so and never speaks what the clipboard held before:
 // nothing selected, or a blank page.
 TEST_F(Reading, NothingToCopySaysSoAndSpeaksNothing) {

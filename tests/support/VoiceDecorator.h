@@ -50,11 +50,13 @@ public:
     int resumeCalls = 0;
     QString lastSpokenText;
     int lastSpeakFlags = 0;
+    QString lastTextLanguage; // the text language set when Speak was last called
 
     int Speak(const QString& text, int flags) override {
         ++speakCalls;
         lastSpokenText = text;
         lastSpeakFlags = flags;
+        lastTextLanguage = inner_->TextLanguage();
         beforeSpeak(text, flags);
         return inner_->Speak(text, flags);
     }
@@ -68,6 +70,10 @@ public:
         throwIf(failResume);
         inner_->Resume();
     }
+    bool LanguageVoices() const override { return inner_->LanguageVoices(); }
+    void SetLanguageVoices(bool on) override { inner_->SetLanguageVoices(on); }
+    QString TextLanguage() const override { return inner_->TextLanguage(); }
+    void SetTextLanguage(const QString& tag) override { inner_->SetTextLanguage(tag); }
     int Rate() const override { return inner_->Rate(); }
     void SetRate(int rate) override {
         throwIf(failSetRate);

@@ -1,6 +1,7 @@
 // The text selected in the page: called with whether to select all first and whether the page is
-// a viewer of the program's own, it answers the text of the selection in the page or in a frame
-// of it that the page can reach (a no-break space as a space), or '' when nothing is selected.
+// a viewer of the program's own, it answers {text, lang}: the text of the selection in the page
+// or in a frame of it that the page can reach (a no-break space as a space), or '' when nothing
+// is selected, and the language the document declares where the selection starts ('' if none).
 // The frame that holds the selection gets the focus. A viewer of ours is asked for its text with
 // a copy event given a clipboard of its own, which its copy handler fills.
 (function (selectAll, ours) {
@@ -17,7 +18,7 @@
         return null;
     }
     var h = holder(window);
-    if (!h) return '';
+    if (!h) return {text: '', lang: ''};
     h.focus();
     var text = null;
     if (ours && h === window) {
@@ -27,6 +28,11 @@
         document.dispatchEvent(e);
         if (e.defaultPrevented) text = data.getData('text/plain');
     }
-    if (text === null) text = h.getSelection().toString();
-    return text.replace(/\u00a0/g, ' ');
+    var selection = h.getSelection();
+    if (text === null) text = selection.toString();
+    var node = selection.rangeCount ? selection.getRangeAt(0).startContainer : null;
+    var element = node && (node.nodeType === 1 ? node : node.parentElement);
+    var declaring = element && element.closest('[lang]');
+    var lang = declaring ? declaring.getAttribute('lang') : h.document.documentElement.lang;
+    return {text: text.replace(/\u00a0/g, ' '), lang: String(lang || '').trim()};
 })

@@ -240,6 +240,8 @@ int SpVoice::Speak(const QString& text, int flags) {
     job.catalog = catalog_;
     job.voice = voice_;
     job.rate = rate_;
+    job.languageVoices = languageVoices_;
+    job.declaredLanguage = textLanguage_;
     job.volume = volume_;
     job.format = outputFormat(appliedType_);
     job.persisted = persisted_;

@@ -61,6 +61,10 @@ public:
     void Pause() override;
     void Resume() override;
 
+    bool LanguageVoices() const override { return languageVoices_; }
+    void SetLanguageVoices(bool on) override { languageVoices_ = on; }
+    QString TextLanguage() const override { return textLanguage_; }
+    void SetTextLanguage(const QString& tag) override { textLanguage_ = tag; }
     int Rate() const override { return rate_; }
     void SetRate(int rate) override;
     int Volume() const override { return volume_; }
@@ -115,6 +119,8 @@ private:
     detail::AudioPlayout* playout_ = nullptr;
     int voice_ = 0;
     int rate_ = 0;
+    bool languageVoices_ = true;
+    QString textLanguage_;
     int volume_ = 100;
     ObjectTokenPtr output_;
     SpAudioStreamPtr stream_;

@@ -159,6 +159,17 @@ public:
     virtual ObjectTokens GetAudioOutputs(const QString& requiredAttributes = {},
                                          const QString& optionalAttributes = {}) const = 0;
 
+    // Whether a run of text in a script the voice cannot speak (Cyrillic for an English voice,
+    // say) is read by a voice of that script's language; on by default. Taken when Speak is
+    // called.
+    virtual bool LanguageVoices() const { return true; }
+    virtual void SetLanguageVoices(bool /*on*/) {}
+    // The language the text to speak declares itself in (a tag such as "de" or "pt-BR"; empty
+    // when it declares none): with the languages' own voices on, that language's letters are
+    // read by a voice of it. Taken when Speak is called.
+    virtual QString TextLanguage() const { return {}; }
+    virtual void SetTextLanguage(const QString& /*tag*/) {}
+
     // True while a stream is queued or playing (not part of the events; for waiting).
     virtual bool IsBusy() const = 0;
 

@@ -152,6 +152,8 @@ void SpeechToFile::start(const ISpeechVoice& voice, const QString& text, int fla
     synth.catalog = std::move(catalog);
     synth.rate = voice.Rate();
     synth.volume = voice.Volume();
+    synth.languageVoices = voice.LanguageVoices();
+    synth.declaredLanguage = voice.TextLanguage();
 
     auto job = std::make_shared<Job>();
     job->text = synth.text;

@@ -1,5 +1,7 @@
 #include "speech/platform/SynthWorker.h"
 
+#include "speech/platform/LanguageRuns.h"
+
 #include "speech/platform/SpeechLog.h"
 
 #include "speech/platform/WordAligner.h"
@@ -174,20 +176,51 @@ void SynthWorker::runJob(SynthJob& job) {
                         [&catalog](const QString& required, const QString& optional) {
                             return catalog.best(required, optional);
                         });
+    const auto voiceOf = [&](const MarkupState& st) {
+        return st.voice >= 0 && st.voice < catalog.size() ? st.voice : job.voice;
+    };
+    // Each text piece, cut where its language changes when each language has its own voice;
+    // `spoken` is the voice that speaks the piece.
+    LanguageVoices languages(catalog, job.languageVoices && hasKana(job.text),
+                             job.declaredLanguage);
+    std::vector<Piece> runs;
+    std::vector<int> runVoices;
+    size_t nextRun = 0;
+    Piece piece;
+    int spoken = job.voice;
+    const auto nextPiece = [&] {
+        if (nextRun >= runs.size()) {
+            Piece parsed;
+            if (!parser.next(parsed))
+                return false;
+            const int chosen = voiceOf(parsed.state);
+            if (job.languageVoices && parsed.kind == Piece::Kind::Text) {
+                runs = languages.split(parsed, chosen, runVoices);
+            } else {
+                runs.assign(1, std::move(parsed));
+                runVoices.assign(1, chosen);
+            }
+            nextRun = 0;
+        }
+        piece = std::move(runs[nextRun]);
+        spoken = runVoices[nextRun];
+        ++nextRun;
+        return true;
+    };
     int currentVoice = job.voice;
     std::unique_ptr<AudioConverter> conv;
     int convRate = 0;
     int lastWord = -1;
     bool ok = true;
     QString failure; // an engine failure ends the stream with an error, never silently
-    Piece piece;
-    while (ok && failure.isEmpty() && parser.next(piece)) {
+    while (ok && failure.isEmpty() && nextPiece()) {
         if (q.cancelled(job.stream)) {
             ok = false;
             break;
         }
         const MarkupState& st = piece.state;
-        const int voiceIndex = st.voice >= 0 && st.voice < catalog.size() ? st.voice : job.voice;
+        // A voice changed by markup is told; a language's own voice is not a change of voice.
+        const int voiceIndex = voiceOf(st);
         if (voiceIndex != currentVoice) {
             QueueItem change;
             change.kind = QueueItem::Kind::VoiceChange;
@@ -196,7 +229,7 @@ void SynthWorker::runJob(SynthJob& job) {
                 break;
             currentVoice = voiceIndex;
         }
-        const EngineVoice& voice = catalog.voice(voiceIndex);
+        const EngineVoice& voice = catalog.voice(spoken);
         SynthEngine* engine = engineFor(voice.engine);
         if (!engine) {
             failure = QStringLiteral("The speech engine of the voice \"%1\" is not available")

@@ -33,9 +33,12 @@ struct SynthJob {
     bool markup = false;
     bool persistMarkup = false;
     bool speakPunctuation = false;
-    int voice = 0;    // token index
-    int rate = 0;     // -10..10
-    int volume = 100; // 0..100
+    int voice = 0; // token index
+    // Runs of text in a script the voice cannot speak go to a voice of their language.
+    bool languageVoices = true;
+    QString declaredLanguage; // the language the text declares, if any
+    int rate = 0;             // -10..10
+    int volume = 100;         // 0..100
     OutputFormat format;
     // The markup state that PersistXML carries between the streams of one voice; shared
     // between the voice's jobs, touched only on the synthesis thread.
