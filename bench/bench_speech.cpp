@@ -1,11 +1,13 @@
 // Speech platform benchmark: time from Speak to the first audio the sink accepts (short and
 // very long text), synthesis speed against real time, and how late Word events come after
-// their word's audio has played. Prints a table; asserts nothing.
+// their word's audio has played, and the time a switch of voice adds inside a text read in
+// several languages. Prints a table; asserts nothing.
 //   scripts/with-audio build/bin/bench_speech [runs]
 
 #include "BenchStats.h"
 
 #include "speech/platform/SpVoice.h"
+#include "speech/platform/SpeechToFile.h"
 #include "speech/platform/SynthWorker.h"
 
 #include "speech/platform/PulseAudio.h"
@@ -206,6 +208,62 @@ std::vector<double> wordLateness(SpVoice& voice, const QString& text) {
     return out;
 }
 
+// How long `text` sounds in the voice's voice, in milliseconds: written to a file, which takes
+// no longer than the engine does.
+double soundedMs(const SpVoice& voice, const QString& text) {
+    QTemporaryDir dir;
+    SpeechToFile writer;
+    QEventLoop loop;
+    SpeechToFile::Outcome outcome = SpeechToFile::Outcome::Failed;
+    QObject::connect(&writer, &SpeechToFile::finished, [&](SpeechToFile::Outcome o) {
+        outcome = o;
+        loop.quit();
+    });
+    writer.start(voice, text, 0, {dir.filePath(QStringLiteral("out.wav")), std::nullopt, {}});
+    loop.exec();
+    return outcome == SpeechToFile::Outcome::Written ? double(writer.durationUSecs()) / 1000.0 : -1;
+}
+
+// The time each switch of voice adds inside a text whose sentences are in three languages, read
+// with the languages' own voices, against the same sentences spoken one by one, each by the
+// voice that reads it in the text (each of those also loads its voice anew), in milliseconds.
+std::vector<double> voiceSwitchCost(SpVoice& voice, int runs) {
+    const struct {
+        const char* tag;
+        const char* sentence;
+    } parts[] = {
+        {"en-us", "This is a sentence in English."},
+        {"ru", "Это предложение на русском языке."},
+        {"el", "Αυτή είναι μια πρόταση στα ελληνικά."},
+        {"en-us", "And English again at the end."},
+    };
+    const ObjectTokenPtr own = voice.Voice();
+    const auto voiceOf = [&](const QString& tag) {
+        for (const ObjectTokenPtr& t : voice.GetVoices())
+            if (t->GetAttribute(QStringLiteral("LanguageTag")) == tag &&
+                t->GetAttribute(QStringLiteral("Gender")) ==
+                    own->GetAttribute(QStringLiteral("Gender")))
+                return t;
+        return ObjectTokenPtr();
+    };
+    QString text;
+    for (const auto& p : parts)
+        text += QString::fromUtf8(p.sentence) + QLatin1Char(' ');
+    std::vector<double> out;
+    for (int i = 0; i < runs; ++i) {
+        voice.SetVoice(own);
+        const double whole = soundedMs(voice, text);
+        double oneByOne = 0;
+        for (const auto& p : parts) {
+            voice.SetVoice(voiceOf(QLatin1String(p.tag)));
+            oneByOne += soundedMs(voice, QString::fromUtf8(p.sentence) + QLatin1Char(' '));
+        }
+        out.push_back((whole - oneByOne) / double(std::size(parts) - 1));
+    }
+    voice.SetVoice(own);
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -258,6 +316,12 @@ int main(int argc, char** argv) {
         const Stats a = stats(ours), b = stats(command);
         std::printf("  median of 3: ours %.0fx, espeak-ng -w %.0fx real time: %.2f of its speed\n",
                     a.median, b.median, a.median / b.median);
+    }
+
+    std::printf("Time added by each switch of voice inside a text (%d runs)\n", runs);
+    {
+        const Stats s = stats(voiceSwitchCost(voice, runs));
+        std::printf("  median %.1f ms, min %.1f, max %.1f\n", s.median, s.min, s.max);
     }
 
     std::printf("Word event after its audio played (one 60-word text)\n");
