@@ -225,9 +225,14 @@ double soundedMs(const SpVoice& voice, const QString& text) {
 }
 
 // The time each switch of voice adds inside a text whose sentences are in three languages, read
-// with the languages' own voices, against the same sentences spoken one by one, each by the
-// voice that reads it in the text (each of those also loads its voice anew), in milliseconds.
-std::vector<double> voiceSwitchCost(SpVoice& voice, int runs) {
+// with the languages' own voices, in milliseconds: against the same sentences spoken one by
+// one, each by the voice that reads it in the text and loaded anew for it (`cold`), and each by
+// its voice loaded already (`warm`: the engine's own cost of loading a voice counted too).
+struct SwitchCost {
+    std::vector<double> cold;
+    std::vector<double> warm;
+};
+SwitchCost voiceSwitchCost(SpVoice& voice, int runs) {
     const struct {
         const char* tag;
         const char* sentence;
@@ -249,16 +254,21 @@ std::vector<double> voiceSwitchCost(SpVoice& voice, int runs) {
     QString text;
     for (const auto& p : parts)
         text += QString::fromUtf8(p.sentence) + QLatin1Char(' ');
-    std::vector<double> out;
+    const double switches = double(std::size(parts) - 1);
+    SwitchCost out;
     for (int i = 0; i < runs; ++i) {
         voice.SetVoice(own);
         const double whole = soundedMs(voice, text);
-        double oneByOne = 0;
+        double cold = 0;
+        double warm = 0;
         for (const auto& p : parts) {
             voice.SetVoice(voiceOf(QLatin1String(p.tag)));
-            oneByOne += soundedMs(voice, QString::fromUtf8(p.sentence) + QLatin1Char(' '));
+            const QString sentence = QString::fromUtf8(p.sentence) + QLatin1Char(' ');
+            cold += soundedMs(voice, sentence);
+            warm += soundedMs(voice, sentence);
         }
-        out.push_back((whole - oneByOne) / double(std::size(parts) - 1));
+        out.cold.push_back((whole - cold) / switches);
+        out.warm.push_back((whole - warm) / switches);
     }
     voice.SetVoice(own);
     return out;
@@ -320,8 +330,14 @@ int main(int argc, char** argv) {
 
     std::printf("Time added by each switch of voice inside a text (%d runs)\n", runs);
     {
-        const Stats s = stats(voiceSwitchCost(voice, runs));
-        std::printf("  median %.1f ms, min %.1f, max %.1f\n", s.median, s.min, s.max);
+        const SwitchCost cost = voiceSwitchCost(voice, runs);
+        const Stats cold = stats(cost.cold), warm = stats(cost.warm);
+        std::printf("  against each sentence in its voice loaded anew: median %.1f ms, min %.1f, "
+                    "max %.1f\n",
+                    cold.median, cold.min, cold.max);
+        std::printf("  against each sentence in its voice loaded already: median %.1f ms, min "
+                    "%.1f, max %.1f\n",
+                    warm.median, warm.min, warm.max);
     }
 
     std::printf("Word event after its audio played (one 60-word text)\n");

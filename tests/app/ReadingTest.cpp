@@ -948,11 +948,18 @@ TEST_F(FollowAlong, TheHighlightedWordIsTheOneBeingSpoken) {
     for (int p = 1; p <= 3; ++p)
         pages << QStringList{QStringLiteral("Page %1 of the portable document.").arg(p),
                              QStringLiteral("It ends on page %1.").arg(p)};
+    // Japanese with English inside: two voices, Japanese words from the dictionary.
+    QString japanese = QStringLiteral("<html lang=\"ja\"><body>");
+    for (int i = 1; i <= 5; ++i)
+        japanese += QStringLiteral("<p>これは日本語の文章です。This sentence is English. "
+                                   "またにほんごで話します。</p>");
+    japanese += QStringLiteral("</body></html>");
     const struct {
         const char* name;
         QByteArray bytes;
     } cases[] = {
         {"several.html", html.toUtf8()},
+        {"japanese.html", japanese.toUtf8()},
         {"plain.txt", plain.toUtf8()},
         {"portable.pdf", vdtest::makePdf(pages)},
     };
