@@ -159,10 +159,10 @@ TEST_F(SayTest, DocumentsAreSpokenAsTheirTextWithSubtitles) {
         {"notes.md",
          {QStringLiteral("Shopping"), QStringLiteral("fresh bread"), QStringLiteral("milk")}},
         {"margins.html", {QStringLiteral("Margins in em."), QStringLiteral("Quoted.")}},
-        // XML is spoken as it stands, as the pane shows it.
+        // XML is spoken as it stands, as the pane shows it; a tag right after a full stop
+        // stays with its sentence.
         {"data.xml",
-         {QStringLiteral("<?xml version=\"1.0\"?>"), QStringLiteral("<note>Buy tea."),
-          QStringLiteral("</note>")}},
+         {QStringLiteral("<?xml version=\"1.0\"?>"), QStringLiteral("<note>Buy tea.</note>")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
