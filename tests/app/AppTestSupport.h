@@ -129,6 +129,18 @@ inline QString runToEnd(const QString& command, const QStringList& args, int tim
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// The program's main window as the X server knows it (its id), once it shows; empty when it
+// does not within `timeoutMs`.
+inline QString programWindow(int timeoutMs = 30000) {
+    return runToEnd(QStringLiteral("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--sync"),
+                     QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                     QStringLiteral("^Varedida 3.0$")},
+                    timeoutMs)
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+        .value(0);
+}
+
 // A started main window over a recording voice; the voice pointer stays valid while the
 // window holds the voice.
 struct StartedApp {

@@ -23,13 +23,7 @@ TEST(EndToEnd, StartSpeakAndExit) {
     program.start(programPath());
     ASSERT_TRUE(program.waitForStarted(10000));
 
-    const QString window = runToEnd(QStringLiteral("xdotool"),
-                                    {QStringLiteral("search"), QStringLiteral("--sync"),
-                                     QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                     QStringLiteral("^Varedida 3.0$")},
-                                    30000)
-                               .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                               .value(0);
+    const QString window = programWindow();
     ASSERT_FALSE(window.isEmpty());
     const QString geometry =
         runToEnd(QStringLiteral("xdotool"),

@@ -64,13 +64,7 @@ public:
         process.start(programPath(), QStringList{QStringLiteral("--new-window")} + args);
         if (!process.waitForStarted(10000))
             return;
-        window = runToEnd(QStringLiteral("xdotool"),
-                          {QStringLiteral("search"), QStringLiteral("--sync"),
-                           QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                           QStringLiteral("^Varedida 3.0$")},
-                          30000)
-                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                     .value(0);
+        window = programWindow();
     }
     ~AccessibleProgram() {
         process.terminate();
