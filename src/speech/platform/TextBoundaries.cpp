@@ -53,6 +53,13 @@ icu::BreakIterator* wordIterator() {
     return iterator.get();
 }
 
+// What an iterator holds between uses: ICU keeps a reference to the text it was last given,
+// which must outlive it.
+const icu::UnicodeString& noText() {
+    static const icu::UnicodeString empty;
+    return empty;
+}
+
 } // namespace
 
 bool writtenWithoutSpaces(char32_t c) {
@@ -87,7 +94,7 @@ std::vector<bool> dictionaryWordBoundaries(const QString& text) {
     for (int32_t at = words->first(); at != icu::BreakIterator::DONE; at = words->next())
         boundary[size_t(at)] = true;
     // The iterator must not keep the text, which it does not own.
-    words->setText(icu::UnicodeString());
+    words->setText(noText());
     return boundary;
 }
 
@@ -101,7 +108,7 @@ std::vector<int> sentenceStarts(const QString& text) {
     for (int32_t at = sentences->next(); at != icu::BreakIterator::DONE; at = sentences->next())
         if (at < s.length())
             starts.push_back(int(at));
-    sentences->setText(icu::UnicodeString());
+    sentences->setText(noText());
     return starts;
 }
 
