@@ -151,7 +151,7 @@ public:
             v.description = l.name + (female ? QStringLiteral(" female") : QStringLiteral(" male"));
             v.gender = female ? QStringLiteral("Female") : QStringLiteral("Male");
             v.languageTag = l.tag;
-            v.language = languageIds().value(l.tag, l.tag);
+            v.language = languageIdOf(l.tag);
             return v;
         };
         // American English female, British English female, American English male, British
@@ -252,6 +252,10 @@ private:
 };
 
 } // namespace
+
+QString languageIdOf(const QString& tag) {
+    return languageIds().value(tag.toLower(), tag);
+}
 
 std::unique_ptr<SynthEngine> createEspeakEngine() {
     const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);

@@ -1,5 +1,7 @@
 #include "speech/platform/LanguageRuns.h"
 
+#include "speech/platform/SpeechDispatcher.h"
+
 #include <QStringView>
 
 namespace vd::speech::platform::detail {
@@ -138,7 +140,12 @@ int LanguageVoices::bestOf(const QString& language, int chosen) const {
     int bestScore = -1;
     for (int i = 0; i < catalog_.size(); ++i) {
         const EngineVoice& v = catalog_.voice(i);
-        if (primary(v.languageTag) != language)
+        // A voice whose sound does not pass through the output (speech-dispatcher's) only
+        // reads runs inside the text of another of its kind: it could not be saved nor
+        // interleaved with the chosen voice's audio.
+        if (primary(v.languageTag) != language ||
+            ((v.engine == QLatin1String(kDispatcherEngine)) !=
+             (own.engine == QLatin1String(kDispatcherEngine))))
             continue;
         const int score = (v.engine == own.engine ? 4 : 0) + (v.gender == own.gender ? 2 : 0) +
                           (v.languageTag == language ? 1 : 0);

@@ -2,6 +2,7 @@
 
 #include "speech/platform/AudioPlayout.h"
 #include "speech/platform/PulseAudio.h"
+#include "speech/platform/SpeechDispatcher.h"
 #include "speech/platform/SpeechLog.h"
 #include "speech/platform/SynthWorker.h"
 #include "speech/platform/VoiceCatalog.h"
@@ -23,8 +24,10 @@ constexpr qint64 kMaxFileBytes = qint64(256) << 20;
 std::vector<ObjectTokenPtr> tokensFor(const VoiceOptions& options) {
     std::vector<ObjectTokenPtr> tokens;
     for (const auto& v : detail::SynthWorker::instance().voices()) {
-        const bool wanted = (v.engine == QLatin1String("espeak") && options.espeak) ||
-                            (v.engine == QLatin1String("flite") && options.flite);
+        const bool wanted =
+            (v.engine == QLatin1String("espeak") && options.espeak) ||
+            (v.engine == QLatin1String("flite") && options.flite) ||
+            (v.engine == QLatin1String(detail::kDispatcherEngine) && options.speechDispatcher);
         if (wanted)
             tokens.push_back(std::make_shared<detail::VoiceToken>(v));
     }
@@ -82,8 +85,10 @@ std::vector<ObjectTokenPtr> installedVoices(const VoiceOptions& options) {
     return tokensFor(options);
 }
 
-SpVoice::SpVoice(const VoiceOptions& options, QObject* parent) : ISpeechVoice(parent) {
+SpVoice::SpVoice(const VoiceOptions& options, QObject* parent)
+    : ISpeechVoice(parent), options_(options) {
     qRegisterMetaType<vd::speech::platform::ObjectTokenPtr>("vd::speech::platform::ObjectTokenPtr");
+    seenVoices_ = detail::SynthWorker::instance().voiceCount();
     auto tokens = tokensFor(options);
     if (tokens.empty())
         throw SpeechError(errors::kNoVoice,
@@ -132,6 +137,18 @@ void SpVoice::SetVolume(int volume) {
     volume_ = volume;
 }
 
+void SpVoice::catchUpVoices() const {
+    if (!options_.speechDispatcher || detail::SynthWorker::instance().voiceCount() == seenVoices_)
+        return;
+    seenVoices_ = detail::SynthWorker::instance().voiceCount();
+    auto tokens = tokensFor(options_);
+    if (tokens.size() <= catalog_->tokens().size())
+        return;
+    // The tokens already handed out stay the same objects.
+    std::copy(catalog_->tokens().begin(), catalog_->tokens().end(), tokens.begin());
+    catalog_ = std::make_shared<detail::VoiceCatalog>(std::move(tokens));
+}
+
 ObjectTokenPtr SpVoice::Voice() const {
     return catalog_->tokens()[static_cast<size_t>(voice_)];
 }
@@ -139,6 +156,7 @@ ObjectTokenPtr SpVoice::Voice() const {
 void SpVoice::SetVoice(const ObjectTokenPtr& token) {
     if (!token)
         throw SpeechError(errors::kInvalidArgument, QStringLiteral("No voice token was given"));
+    catchUpVoices();
     const int index = catalog_->indexOf(token);
     if (index < 0)
         throw SpeechError(
@@ -148,6 +166,7 @@ void SpVoice::SetVoice(const ObjectTokenPtr& token) {
 }
 
 ObjectTokens SpVoice::GetVoices(const QString& required, const QString& optional) const {
+    catchUpVoices();
     std::vector<ObjectTokenPtr> out;
     for (int i : catalog_->select(required, optional))
         out.push_back(catalog_->tokens()[static_cast<size_t>(i)]);
@@ -287,10 +306,12 @@ SynthJob synthJobFor(const QString& text, int flags) {
 } // namespace detail
 
 void SpVoice::Pause() {
+    queue_->setPaused(true);
     playout_->pause();
 }
 
 void SpVoice::Resume() {
+    queue_->setPaused(false);
     playout_->resume();
 }
 

@@ -45,6 +45,9 @@ struct MarkupState;
 struct VoiceOptions {
     bool espeak = true;
     bool flite = true; // CMU voices, listed after the eSpeak NG ones (when built with Flite)
+    // The voices of the user's speech-dispatcher, listed last once the daemon has answered
+    // (a voice made before that gains them when it next lists or looks up its voices).
+    bool speechDispatcher = true;
 };
 
 // The voice tokens of the chosen engines, in their stable order.
@@ -110,10 +113,14 @@ signals:
 
 private:
     detail::AudioDevice resolveDevice(const ObjectTokenPtr& output) const;
+    // Takes in the voices listed since the catalog was made (appended: indexes stay).
+    void catchUpVoices() const;
     void purge();
     void endSyncWaits();
 
-    std::shared_ptr<const detail::VoiceCatalog> catalog_;
+    VoiceOptions options_;
+    mutable std::shared_ptr<const detail::VoiceCatalog> catalog_;
+    mutable size_t seenVoices_ = 0; // the synthesis thread's voice count the catalog reflects
     std::shared_ptr<detail::AudioQueue> queue_;
     std::shared_ptr<detail::MarkupState> persisted_;
     detail::AudioPlayout* playout_ = nullptr;

@@ -180,6 +180,7 @@ void SpeechToFile::start(const ISpeechVoice& voice, const QString& text, int fla
     synth.stream = 1;
     synth.out = job->queue;
     synth.format = {rate, 16, 1};
+    synth.keepsAudio = true;
     // Markup kept from one stream to the next belongs to the voice's own speech.
     synth.persistMarkup = false;
     synth.persisted = nullptr;

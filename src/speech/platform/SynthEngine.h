@@ -28,6 +28,7 @@ struct SynthParams {
     int pitchRange = 50;      // 0..100, 50 normal
     bool punctuation = false; // speak punctuation characters
     bool sentenceEnd = false; // the text ends a sentence: add the pause after it
+    int volume = 100;         // 0..100; only an engine that plays its own audio applies it
 };
 
 // Receives the audio and word marks of one synthesize() call, in playing order: a word mark
@@ -38,6 +39,10 @@ public:
     virtual bool audio(const int16_t* samples, int count) = 0;
     // `codePoint` counts code points from 0 in the UTF-8 text given to synthesize().
     virtual bool word(int codePoint) = 0;
+    // For an engine that plays its own audio and waits while it plays: whether to go on, and
+    // whether the listener has paused.
+    virtual bool proceed() const { return true; }
+    virtual bool paused() const { return false; }
 };
 
 // How one synthesize() call ended.
@@ -61,7 +66,14 @@ public:
     // failure, never a silent success.
     virtual SynthStatus synthesize(const QByteArray& utf8, const SynthParams& params,
                                    SynthSink& sink) = 0;
+    // An engine that plays its audio itself (past the voice's output) gives the sink no
+    // samples: its synthesize() speaks aloud and reports the words as they are spoken.
+    virtual bool playsItself() const { return false; }
 };
+
+// The numeric language id (hexadecimal locale number, "409" for "en-us") of a language tag,
+// or the tag itself when it has none; voice markup selects voices by them.
+QString languageIdOf(const QString& tag);
 
 // The eSpeak NG engine; returns nullptr when the library cannot be initialised.
 std::unique_ptr<SynthEngine> createEspeakEngine();

@@ -37,6 +37,12 @@ bool AudioQueue::pop(QueueItem& item) {
     return true;
 }
 
+bool AudioQueue::waitDrained(int stream) {
+    std::unique_lock lock(mutex_);
+    space_.wait(lock, [&] { return items_.empty() || cancelled(stream); });
+    return !cancelled(stream);
+}
+
 bool AudioQueue::empty() const {
     std::lock_guard lock(mutex_);
     return items_.empty();

@@ -38,6 +38,11 @@ public:
     // purged or the queue closed (the item is then dropped).
     bool push(QueueItem item);
     bool cancelled(int stream) const { return closed_.load() || stream <= purgedUpTo_.load(); }
+    // Waits until the voice has taken everything queued; false when the stream is cancelled.
+    bool waitDrained(int stream);
+    // Whether the voice is paused (set by the voice, read by an engine that plays itself).
+    bool paused() const { return paused_.load(); }
+    void setPaused(bool paused) { paused_.store(paused); }
 
     // Voice side.
     bool pop(QueueItem& item);
@@ -66,6 +71,7 @@ private:
     std::function<void()> notify_;
     std::atomic<int> purgedUpTo_{0};
     std::atomic<bool> closed_{false};
+    std::atomic<bool> paused_{false};
 };
 
 } // namespace vd::speech::platform::detail

@@ -1,6 +1,7 @@
 #include "speech/platform/SynthWorker.h"
 
 #include "speech/platform/LanguageRuns.h"
+#include "speech/platform/SpeechDispatcher.h"
 
 #include "speech/platform/SpeechLog.h"
 
@@ -30,6 +31,7 @@ SynthWorker::SynthWorker() {
         if (auto flite = createFliteEngine())
             engines_.push_back(std::move(flite));
 #endif
+        engines_.push_back(createDispatcherEngine());
         for (const auto& e : engines_) {
             auto list = e->voices();
             voices_.insert(voices_.end(), list.begin(), list.end());
@@ -39,6 +41,34 @@ SynthWorker::SynthWorker() {
         engines_.clear();
     });
     started.wait();
+    lister_ = std::thread([this] {
+        QString why;
+        const std::vector<EngineVoice> found = listDispatcherVoices(&why);
+        if (found.empty())
+            qCInfo(lcSpeechPlatform) << "no speech-dispatcher voices:" << why;
+        {
+            std::lock_guard lock(voicesMutex_);
+            voices_.insert(voices_.end(), found.begin(), found.end());
+            dispatcherListed_ = true;
+        }
+        voicesListed_.notify_all();
+    });
+}
+
+std::vector<EngineVoice> SynthWorker::voices() const {
+    std::lock_guard lock(voicesMutex_);
+    return voices_;
+}
+
+size_t SynthWorker::voiceCount() const {
+    std::lock_guard lock(voicesMutex_);
+    return voices_.size();
+}
+
+bool SynthWorker::waitForDispatcherVoices(int ms) const {
+    std::unique_lock lock(voicesMutex_);
+    return voicesListed_.wait_for(lock, std::chrono::milliseconds(ms),
+                                  [this] { return dispatcherListed_; });
 }
 
 SynthWorker::~SynthWorker() {
@@ -54,6 +84,8 @@ SynthWorker::~SynthWorker() {
     wake_.notify_all();
     if (thread_.joinable())
         thread_.join();
+    if (lister_.joinable())
+        lister_.join();
 }
 
 SynthEngine* SynthWorker::engineFor(const QString& name) const {
@@ -127,6 +159,7 @@ public:
     }
 
     bool proceed() const override { return !job_.out->cancelled(job_.stream); }
+    bool paused() const override { return job_.out->paused(); }
 
 private:
     const SynthJob& job_;
@@ -281,6 +314,19 @@ void SynthWorker::runJob(SynthJob& job) {
             params.pitchRange = st.emphasis ? 80 : 50;
             params.punctuation = job.speakPunctuation;
             params.sentenceEnd = endsSentence(piece.text);
+            params.volume = job.volume * st.volume / 100;
+            if (engine->playsItself()) {
+                if (job.keepsAudio) {
+                    failure = QStringLiteral("The voice \"%1\" is played by speech-dispatcher, "
+                                             "which keeps its sound to itself: it cannot be "
+                                             "saved. Choose another voice to save speech.")
+                                  .arg(voice.description);
+                    break;
+                }
+                // It speaks aloud at once: what was queued before it plays first.
+                if (!(ok = q.waitDrained(job.stream)))
+                    break;
+            }
             QueueOutput output(job, *conv);
             WordAligner aligner(piece, output, lastWord);
             const SynthStatus status = engine->synthesize(piece.text.toUtf8(), params, aligner);

@@ -40,6 +40,9 @@ struct SynthJob {
     int rate = 0;             // -10..10
     int volume = 100;         // 0..100
     OutputFormat format;
+    // The audio is kept (written to a file), not only played: a voice whose engine plays its
+    // audio itself cannot speak it.
+    bool keepsAudio = false;
     // The markup state that PersistXML carries between the streams of one voice; shared
     // between the voice's jobs, touched only on the synthesis thread.
     std::shared_ptr<MarkupState> persisted;
@@ -56,8 +59,14 @@ public:
     static SynthWorker& instance();
     ~SynthWorker();
 
-    // Every voice of the installed engines, in their stable order (listed at start-up).
-    const std::vector<EngineVoice>& voices() const { return voices_; }
+    // Every voice of the installed engines, in their stable order: the voices of the engines
+    // built in, listed at start-up, then speech-dispatcher's, once they have been listed
+    // beside the thread (the order of the ones before never changes).
+    std::vector<EngineVoice> voices() const;
+    size_t voiceCount() const;
+    // Waits, at most `ms` milliseconds, until speech-dispatcher's voices have been listed (or
+    // found missing); whether they have.
+    bool waitForDispatcherVoices(int ms) const;
 
     void submit(SynthJob job);
 
@@ -78,7 +87,11 @@ private:
     std::shared_ptr<AudioQueue> running_; // the queue of the job being synthesised
 
     std::vector<std::unique_ptr<SynthEngine>> engines_;
+    mutable std::mutex voicesMutex_;
+    mutable std::condition_variable voicesListed_;
     std::vector<EngineVoice> voices_;
+    bool dispatcherListed_ = false;
+    std::thread lister_; // lists speech-dispatcher's voices: the daemon may take a while
 };
 
 } // namespace vd::speech::platform::detail

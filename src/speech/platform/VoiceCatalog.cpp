@@ -1,5 +1,7 @@
 #include "speech/platform/VoiceCatalog.h"
 
+#include "speech/platform/SpeechDispatcher.h"
+
 namespace vd::speech::platform::detail {
 
 QString VoiceToken::GetDescription(int /*locale*/) const {
@@ -18,9 +20,23 @@ QString VoiceToken::GetAttribute(const QString& name) const {
         return voice_.languageTag;
     if (key == QLatin1String("age"))
         return QStringLiteral("Adult");
-    if (key == QLatin1String("vendor"))
-        return voice_.engine == QLatin1String("espeak") ? QStringLiteral("eSpeak NG")
-                                                        : voice_.engine;
+    if (key == QLatin1String("vendor")) {
+        if (voice_.engine == QLatin1String("espeak"))
+            return QStringLiteral("eSpeak NG");
+        if (voice_.engine == QLatin1String(kDispatcherEngine))
+            return QStringLiteral("speech-dispatcher");
+        return voice_.engine;
+    }
+    // Whether the voice reports each word as it is spoken: "No" for a voice heard not to,
+    // whose highlight follows sentences; empty while unknown.
+    if (key == QLatin1String("wordmarks") && voice_.engine == QLatin1String(kDispatcherEngine)) {
+        const int marks = dispatcherVoiceMarksWords(voice_.name);
+        return marks < 0 ? QString() : marks ? QStringLiteral("Yes") : QStringLiteral("No");
+    }
+    // Whether its sound passes through the voice's audio output.
+    if (key == QLatin1String("playsitself"))
+        return voice_.engine == QLatin1String(kDispatcherEngine) ? QStringLiteral("Yes")
+                                                                 : QStringLiteral("No");
     return {};
 }
 

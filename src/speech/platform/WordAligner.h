@@ -28,6 +28,8 @@ public:
         virtual bool word(int position, int length) = 0;
         // Asked when a call passes nothing on: whether the synthesis goes on.
         virtual bool proceed() const = 0;
+        // Whether the listener has paused.
+        virtual bool paused() const { return false; }
     };
 
     // Audio held longer than this (two seconds at eSpeak NG's rate) goes out at once.
@@ -39,6 +41,8 @@ public:
 
     bool audio(const int16_t* samples, int count) override;
     bool word(int codePoint) override;
+    bool proceed() const override { return out_.proceed(); }
+    bool paused() const override { return out_.paused(); }
     // Passes on the audio still held (the end of the piece).
     bool finish();
 
