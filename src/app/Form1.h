@@ -146,6 +146,7 @@ public:
     const QList<float>& LayoutRatios() const { return skin_.spotRatios(); }
     // Selects a voice-list entry as the program does; runs the list's selection handler.
     void selectVoiceEntry(int index) { voiceSettings_->selectVoiceEntry(index); }
+    void catchUpVoiceEntries() { voiceSettings_->catchUpVoiceList(); }
     void man_Click();
     void woman_Click();
     void resetbtn_Click();

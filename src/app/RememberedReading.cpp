@@ -7,6 +7,7 @@
 #include "speech/PlaybackController.h"
 #include "speech/ReadingSources.h"
 #include "speech/VoiceSettings.h"
+#include "speech/platform/SpVoice.h"
 #include "speech/platform/SpeechApi.h"
 
 #include <QFileInfo>
@@ -19,6 +20,9 @@ namespace {
 
 // As much text as finds the place again.
 constexpr int kAnchorLength = 60;
+// How long the start waits for speech-dispatcher to list its voices when the remembered voice
+// is not among the others.
+constexpr int kVoicesWaitMs = 3000;
 
 bool sameDocument(const QString& a, const QString& b) {
     return QUrl(a).adjusted(QUrl::RemoveFragment) == QUrl(b).adjusted(QUrl::RemoveFragment);
@@ -41,6 +45,11 @@ RememberedReading::RememberedReading(Form1& window, speech::RememberedSettings s
 
 void RememberedReading::restore() {
     const speech::RememberedSettings::Values v = settings_.load();
+    if (!v.voice.isEmpty() && !window_.voiceEntries().contains(v.voice) &&
+        speech::platform::waitForAllVoices(kVoicesWaitMs)) {
+        // A speech-dispatcher voice: its voices are listed once the daemon has answered.
+        window_.catchUpVoiceEntries();
+    }
     if (const int voice = window_.voiceEntries().indexOf(v.voice); !v.voice.isEmpty() && voice >= 0)
         window_.selectVoiceEntry(voice);
     try {

@@ -38,6 +38,7 @@ void VoicesCommand::run() {
     if (!voice || main_.commandsBlocked())
         return;
     try {
+        main_.catchUpVoiceEntries();
         const speech::platform::ObjectTokens voices = voice->GetVoices();
         delete window_.data();
         groups_ = speech::groupVoices(voices);

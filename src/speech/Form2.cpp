@@ -150,6 +150,12 @@ void Form2::createControls() {
             voice_->SetLanguageVoices(on);
     });
 
+    lblVoiceOutput = new QLabel(this);
+    lblVoiceOutput->setObjectName(QStringLiteral("lblVoiceOutput"));
+    lblVoiceOutput->setWordWrap(true);
+    lblVoiceOutput->setGeometry(twipsRect(240, 5760, 5220, 540));
+    lblVoiceOutput->hide();
+
     ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("ok"));
     ok->setGeometry(twipsRect(600, 5220, 1215, 495));
@@ -160,6 +166,33 @@ void Form2::createControls() {
     // Both close and destroy the dialog; nothing is undone.
     connect(ok, &QPushButton::clicked, this, &Form2::destroyDialog);
     connect(cancel, &QPushButton::clicked, this, &Form2::destroyDialog);
+}
+
+void Form2::updateVoiceOutputNote() {
+    platform::ObjectTokenPtr current;
+    try {
+        current = voice_ ? voice_->Voice() : nullptr;
+    } catch (const SpeechError&) {
+        current = nullptr;
+    }
+    const bool itself =
+        current && current->GetAttribute(QStringLiteral("PlaysItself")) == QLatin1String("Yes");
+    const QString note =
+        itself ? tr("The voice \"%1\" is played by speech-dispatcher: its sound does not go "
+                    "through the audio output chosen here, and it cannot be saved to a file.")
+                     .arg(current->GetDescription(0))
+               : QString();
+    lblVoiceOutput->setText(note);
+    lblVoiceOutput->setVisible(itself);
+    // The dialog keeps its size, and grows under its buttons while the note shows.
+    setFixedSize(twipsToPixels(5700), twipsToPixels(itself ? 6450 : 6105));
+    // Heard with the output list, where it matters.
+    AudioOutputCB->setAccessibleDescription(note);
+}
+
+void Form2::showEvent(QShowEvent* event) {
+    updateVoiceOutputNote();
+    QDialog::showEvent(event);
 }
 
 void Form2::destroyDialog() {

@@ -59,6 +59,9 @@ public:
     QGroupBox* Frame1 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label5 = nullptr;
+    // Says so when the voice's sound does not pass through the chosen output
+    // (speech-dispatcher's voices play it themselves).
+    QLabel* lblVoiceOutput = nullptr;
     QComboBox* AudioOutputCB = nullptr;
     QComboBox* FormatCB = nullptr;
     QPushButton* ok = nullptr;
@@ -72,8 +75,12 @@ public:
     void destroyDialog();
     void reject() override;
 
+    // Shows or hides the note on where the voice's sound goes, for the voice's current voice.
+    void updateVoiceOutputNote();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void createControls();

@@ -37,7 +37,11 @@ QList<LanguageGroup> groupVoices(const platform::ObjectTokens& voices) {
             group.englishName = key.englishName;
             group.nativeName = key.nativeName;
         }
-        group.voices.append({index++, token->GetDescription(0)});
+        QString description = token->GetDescription(0);
+        // A voice heard not to report its words is followed sentence by sentence.
+        if (token->GetAttribute(QStringLiteral("WordMarks")) == QLatin1String("No"))
+            description += QStringLiteral(" (the highlight follows sentences, not words)");
+        group.voices.append({index++, description});
     }
     QList<LanguageGroup> out = groups.values();
     QCollator collator(QLocale(QLocale::English));

@@ -25,6 +25,19 @@ void VoiceSettings::fillVoiceList() {
     setVoiceToken(0);
 }
 
+void VoiceSettings::catchUpVoiceList() {
+    platform::ISpeechVoice& voice = requireVoice(voice_);
+    const platform::ObjectTokens tokens = voice.GetVoices();
+    if (tokens.Count() <= view_->voiceEntries().size())
+        return;
+    const int shown = view_->shownVoiceEntry();
+    QStringList descriptions;
+    for (const auto& token : tokens)
+        descriptions << token->GetDescription(0);
+    view_->setVoiceEntries(descriptions);
+    view_->showVoiceEntry(shown);
+}
+
 void VoiceSettings::takeVoiceValues() {
     platform::ISpeechVoice& voice = requireVoice(voice_);
     // A value outside a slider's range is refused and ends the start-up.

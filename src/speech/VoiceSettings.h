@@ -50,6 +50,9 @@ public:
     // Start-up: fills the list, selects its first entry (the first voice) and gives the
     // sliders the voice's rate and volume. Failures end the start-up: they are thrown.
     void fillVoiceList();
+    // Adds the voices listed since the list was filled (speech-dispatcher's come later); the
+    // shown voice stays.
+    void catchUpVoiceList();
     void takeVoiceValues();
 
     // The list's selection handler, as the program selects: the voice becomes the entry's

@@ -4,9 +4,11 @@
 
 #include "speech/VoicesWindow.h"
 #include "AppTestSupport.h"
+#include "app/MainTextBox.h"
 #include "browser/FolderTreeWidget.h"
 #include "common/WaitFor.h"
 #include "skin/PictureButton.h"
+#include "speech/Form2.h"
 #include "speech/VoiceDirectory.h"
 #include "speech/platform/SpVoice.h"
 
@@ -155,6 +157,65 @@ TEST(VoicesWindow, TheVoiceButtonsMenuOpensIt) {
         w->close();
         ASSERT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }, 5000));
     }
+}
+
+// A voice of the user's speech-dispatcher is found, chosen and heard like any other; the options
+// dialog says that its sound does not pass through the chosen output. Its voices are listed once
+// the daemon has answered, which may be after the window was made.
+TEST(VoicesWindow, ASpeechDispatcherVoiceIsChosenAndHeardLikeAnyOther) {
+    StartedApp app;
+    ASSERT_TRUE(app.loaded);
+    ASSERT_TRUE(speech::platform::waitForAllVoices(30000));
+    QTest::keyClick(app.form->TreeView1(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    speech::VoicesWindow* w = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            w = app.form->findChild<speech::VoicesWindow*>();
+            return w && w->isVisible();
+        },
+        5000));
+    ASSERT_EQ(w->shownVoices().size(), app.form->VoiceCB()->count());
+    QTest::keyClicks(w->filterBox(), QStringLiteral("russian speech-dispatcher"));
+    const QList<int> shown = w->shownVoices();
+    ASSERT_FALSE(shown.isEmpty());
+    for (int index : shown)
+        EXPECT_TRUE(
+            app.form->VoiceCB()->itemText(index).contains(QStringLiteral("speech-dispatcher")))
+            << app.form->VoiceCB()->itemText(index).toStdString();
+    QTest::keyClick(w->filterBox(), Qt::Key_Down);
+    ASSERT_NE(w->voiceTree()->currentItem(), nullptr);
+    const QString chosen = w->voiceTree()->currentItem()->text(0);
+    QTest::keyClick(w->voiceTree(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return app.voice->Voice()->GetDescription(0) == chosen; }, 5000))
+        << app.voice->Voice()->GetDescription(0).toStdString();
+    EXPECT_EQ(app.form->VoiceCB()->currentText(), chosen);
+
+    // The options dialog says where its sound goes, to the eye and to a screen reader.
+    speech::Form2* options = app.form->Form2();
+    options->show();
+    EXPECT_TRUE(options->lblVoiceOutput->isVisible());
+    EXPECT_TRUE(options->lblVoiceOutput->text().contains(chosen));
+    EXPECT_EQ(options->AudioOutputCB->accessibleDescription(), options->lblVoiceOutput->text());
+
+    // Read with it: every word is reported in order as the daemon speaks it.
+    QStringList words;
+    const QString text = QStringLiteral("Привет, мир. Как дела?");
+    QObject::connect(
+        app.voice, &speech::platform::ISpeechVoice::Word,
+        [&](int, qint64, int position, int length) { words << text.mid(position, length); });
+    bool ended = false;
+    QObject::connect(app.voice, &speech::platform::ISpeechVoice::EndStream,
+                     [&](int, qint64) { ended = true; });
+    app.form->MainTxtBox()->setText(text);
+    app.form->button(QStringLiteral("speakbtn"))->click();
+    ASSERT_TRUE(waitUntil([&] { return ended; }, 30000));
+    EXPECT_EQ(words, QStringList({"Привет", "мир", "Как", "дела"}));
+    EXPECT_TRUE(app.messages.boxes.empty());
+
+    // Back to a voice of the program's own: the note goes.
+    app.form->selectVoiceEntry(0);
+    options->updateVoiceOutputNote();
+    EXPECT_FALSE(options->lblVoiceOutput->isVisible());
 }
 
 } // namespace

@@ -85,6 +85,10 @@ std::vector<ObjectTokenPtr> installedVoices(const VoiceOptions& options) {
     return tokensFor(options);
 }
 
+bool waitForAllVoices(int ms) {
+    return detail::SynthWorker::instance().waitForDispatcherVoices(ms);
+}
+
 SpVoice::SpVoice(const VoiceOptions& options, QObject* parent)
     : ISpeechVoice(parent), options_(options) {
     qRegisterMetaType<vd::speech::platform::ObjectTokenPtr>("vd::speech::platform::ObjectTokenPtr");

@@ -52,6 +52,9 @@ struct VoiceOptions {
 
 // The voice tokens of the chosen engines, in their stable order.
 std::vector<ObjectTokenPtr> installedVoices(const VoiceOptions& options = {});
+// Waits, at most `ms` milliseconds, until the voices of every engine have been listed
+// (speech-dispatcher's are listed beside the program's start); whether they have.
+bool waitForAllVoices(int ms);
 
 class SpVoice : public ISpeechVoice {
     Q_OBJECT
