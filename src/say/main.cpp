@@ -23,6 +23,9 @@ namespace {
 
 enum Exit { kOk = 0, kFailed = 1, kUsage = 2, kInterrupted = 130 };
 
+// How long a voice lookup waits for speech-dispatcher to list its voices.
+constexpr int kAllVoicesWaitMs = 10000;
+
 void printErr(const QString& message) {
     std::fprintf(stderr, "varedida-say: %s\n", message.toLocal8Bit().constData());
 }
@@ -260,6 +263,10 @@ int main(int argc, char* argv[]) {
 
     try {
         SpVoice voice;
+        // speech-dispatcher's voices are listed beside the start; a voice is looked up, by
+        // number or by name, among all of them, whenever the lookup is made.
+        if (parser.isSet(QStringLiteral("list-voices")) || parser.isSet(QStringLiteral("voice")))
+            waitForAllVoices(kAllVoicesWaitMs);
         if (parser.isSet(QStringLiteral("list-voices"))) {
             const ObjectTokens voices = voice.GetVoices();
             for (int i = 0; i < voices.Count(); ++i) {

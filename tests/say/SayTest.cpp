@@ -322,6 +322,9 @@ TEST_F(SayTest, SpeaksOnTheChosenOutputAndStopsCleanlyWhenInterrupted) {
     const Result voices = say({QStringLiteral("--list-voices")});
     ASSERT_EQ(voices.exitCode, 0);
     EXPECT_TRUE(voices.out.contains(QLatin1String("espeak/en-us"))) << voices.out.toStdString();
+    // speech-dispatcher's voices too, after the built-in ones, however soon it is asked.
+    EXPECT_TRUE(voices.out.contains(QLatin1String("speechd/espeak-ng/Russian")))
+        << voices.out.toStdString();
 
     // Played on the second output, by number, until Ctrl+C.
     QProcess p;
