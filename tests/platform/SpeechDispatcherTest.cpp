@@ -139,6 +139,23 @@ TEST_F(DispatcherTest, PauseResumeAndStopReachTheDaemon) {
     EXPECT_FALSE(log->ended(stopped));
 }
 
+// The voice's rate reaches the daemon: the same text takes far less time at a fast rate.
+TEST_F(DispatcherTest, TheRateReachesTheDaemon) {
+    voice->SetVoice(dispatcherVoice(QStringLiteral("en-us")));
+    const QString text = vdtest::longText(1);
+    const auto spokenMs = [&](int rate) {
+        voice->SetRate(rate);
+        QElapsedTimer timer;
+        timer.start();
+        const int stream = voice->Speak(text, SVSFlagsAsync);
+        EXPECT_TRUE(vdtest::waitForEnd(*log, stream));
+        return timer.elapsed();
+    };
+    const qint64 slow = spokenMs(-5);
+    const qint64 fast = spokenMs(5);
+    EXPECT_LT(fast * 10, slow * 7) << "slow " << slow << " ms, fast " << fast << " ms";
+}
+
 TEST_F(DispatcherTest, ADaemonThatGoesAwayEndsTheStreamAndANewOneSpeaksAgain) {
     voice->SetVoice(dispatcherVoice(QStringLiteral("en-us")));
     const QString text = vdtest::longText(3);
