@@ -3,6 +3,7 @@
 #include "pane/PaneLog.h"
 
 #include "common/DataDir.h"
+#include "common/FrontMatter.h"
 #include "common/SpecialFile.h"
 
 #include <QBuffer>
@@ -379,8 +380,9 @@ QString DocumentSchemeHandler::tooLargePageHtml(const QUrl& url, const QUrl& fir
 
 QString DocumentSchemeHandler::markdownPageHtml(const QString& markdown, const QUrl& fileUrl) {
     QTextDocument doc;
-    doc.setMarkdown(markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
-                                                              QTextDocument::MarkdownNoHTML));
+    doc.setMarkdown(withoutFrontMatter(markdown),
+                    QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
+                                                    QTextDocument::MarkdownNoHTML));
     // Qt writes a whole page; its body is kept, in a page of ours.
     const QString written = doc.toHtml();
     const int open = written.indexOf(QLatin1String("<body"));

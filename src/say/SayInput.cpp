@@ -1,5 +1,7 @@
 #include "say/SayInput.h"
 
+#include "common/FrontMatter.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTextDocument>
@@ -127,8 +129,9 @@ QString textOf(const QByteArray& bytes, const QString& name) {
     }
     case Kind::Markdown: {
         QTextDocument doc;
-        doc.setMarkdown(text, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
-                                                              QTextDocument::MarkdownNoHTML));
+        doc.setMarkdown(withoutFrontMatter(text),
+                        QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
+                                                        QTextDocument::MarkdownNoHTML));
         return doc.toPlainText();
     }
     case Kind::Text:

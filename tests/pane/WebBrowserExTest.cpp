@@ -1406,8 +1406,8 @@ TEST_F(PaneInputTest, ThePaneAnswersTheDocumentQueries) {
 namespace {
 
 // A Markdown file is shown rendered: its headings, lists, tables and text as a page, its local
-// pictures from its folder; HTML inside it does not run and pictures on the network are not
-// fetched. Its address stays the file's.
+// pictures from its folder, without the metadata block it opens with; HTML inside it does not
+// run and pictures on the network are not fetched. Its address stays the file's.
 TEST_F(PaneTest, MarkdownIsShownRenderedAndKeptToItself) {
     vdtest::LocalHttpServer server;
     QImage picture(4, 4, QImage::Format_RGB32);
@@ -1415,7 +1415,8 @@ TEST_F(PaneTest, MarkdownIsShownRenderedAndKeptToItself) {
     ASSERT_TRUE(picture.save(dir_.filePath(QStringLiteral("pic.png"))));
     const QString path =
         writeFile(QStringLiteral("notes.md"),
-                  QStringLiteral("# Notes on Ünïcode\n\nSome *soft* words and **strong** ones.\n\n"
+                  QStringLiteral("---\ntitle: Notes\nlayout: default\n---\n"
+                                 "# Notes on Ünïcode\n\nSome *soft* words and **strong** ones.\n\n"
                                  "- one\n- two\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n"
                                  "<script>document.title = 'ran';</script>\n\n"
                                  "<img src=\"%1\">\n\n![remote](%1)\n\n![local](pic.png)\n")

@@ -142,7 +142,9 @@ TEST_F(SayTest, DocumentsAreSpokenAsTheirTextWithSubtitles) {
         "<html><head><title>T</title><style>p{color:red}</style>"
         "<script>var secret = 1;</script></head><body><h1>Weather today</h1>"
         "<p>Sunny &amp; warm.</p><p>Привет, мир.</p></body></html>");
-    put(QStringLiteral("notes.md"), "# Shopping\n\n- *fresh* bread\n- milk\n");
+    // The metadata block a Markdown file opens with is not read.
+    put(QStringLiteral("notes.md"), "---\ntitle: List\nlayout: default\n---\n# Shopping\n\n"
+                                    "- *fresh* bread\n- milk\n");
     put(QStringLiteral("data.xml"), "<?xml version=\"1.0\"?><note>Buy tea.</note>");
     // Sizes in em need the fonts of the text layout (the reader once aborted on them).
     put(QStringLiteral("margins.html"),
