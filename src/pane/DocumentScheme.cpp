@@ -3,7 +3,7 @@
 #include "pane/PaneLog.h"
 
 #include "common/DataDir.h"
-#include "common/FrontMatter.h"
+#include "common/MarkdownSource.h"
 #include "common/SpecialFile.h"
 
 #include <QBuffer>
@@ -380,7 +380,7 @@ QString DocumentSchemeHandler::tooLargePageHtml(const QUrl& url, const QUrl& fir
 
 QString DocumentSchemeHandler::markdownPageHtml(const QString& markdown, const QUrl& fileUrl) {
     QTextDocument doc;
-    doc.setMarkdown(withoutFrontMatter(markdown),
+    doc.setMarkdown(readableMarkdown(markdown),
                     QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
                                                     QTextDocument::MarkdownNoHTML));
     // Qt writes a whole page; its body is kept, in a page of ours.

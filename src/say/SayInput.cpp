@@ -1,6 +1,6 @@
 #include "say/SayInput.h"
 
-#include "common/FrontMatter.h"
+#include "common/MarkdownSource.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -129,7 +129,7 @@ QString textOf(const QByteArray& bytes, const QString& name) {
     }
     case Kind::Markdown: {
         QTextDocument doc;
-        doc.setMarkdown(withoutFrontMatter(text),
+        doc.setMarkdown(readableMarkdown(text),
                         QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
                                                         QTextDocument::MarkdownNoHTML));
         return doc.toPlainText();

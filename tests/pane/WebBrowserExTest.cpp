@@ -1419,7 +1419,8 @@ TEST_F(PaneTest, MarkdownIsShownRenderedAndKeptToItself) {
                                  "# Notes on Ünïcode\n\nSome *soft* words and **strong** ones.\n\n"
                                  "- one\n- two\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n"
                                  "<script>document.title = 'ran';</script>\n\n"
-                                 "<img src=\"%1\">\n\n![remote](%1)\n\n![local](pic.png)\n")
+                                 "<img src=\"%1\">\n\n<p align=\"center\"><img src=\"%1\" "
+                                 "alt=\"Zstandard\"></p>\n\n![remote](%1)\n\n![local](pic.png)\n")
                       .arg(server.url(QStringLiteral("/pic.png")))
                       .toUtf8());
     pane_->Navigate(path);
@@ -1450,6 +1451,10 @@ TEST_F(PaneTest, MarkdownIsShownRenderedAndKeptToItself) {
     EXPECT_TRUE(text.startsWith(QStringLiteral("Notes on Ünïcode"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Some soft words and strong ones.")))
         << text.toStdString();
+    // Raw HTML shows (and is read as) what it shows: a picture's alt text, never its address.
+    EXPECT_TRUE(text.contains(QStringLiteral("Zstandard"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("<img"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("document.title"))) << text.toStdString();
 }
 
 } // namespace
