@@ -475,6 +475,11 @@ std::vector<EngineVoice> listDispatcherVoices(QString* error) {
     }
     SsipLink link;
     if (!link.open(*address.value)) {
+        // Only the daemon at the default address is started on demand; one the user placed
+        // elsewhere (SPEECHD_ADDRESS) runs or not by the user's choice.
+        if (!qEnvironmentVariableIsEmpty("SPEECHD_ADDRESS"))
+            return fail(QStringLiteral("no speech-dispatcher answers at %1")
+                            .arg(qEnvironmentVariable("SPEECHD_ADDRESS")));
         if (!spawnDaemon() || !link.open(*address.value))
             return fail(QStringLiteral("speech-dispatcher is not running and does not start"));
     }
