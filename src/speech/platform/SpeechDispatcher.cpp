@@ -339,6 +339,14 @@ SynthStatus DispatcherEngine::speakSentence(QStringView sentence,
     int reported = -1; // the last word passed to the sink
     bool marked = false;
     for (;;) {
+        // A paused voice waits for Resume (or a stop) before the daemon says anything.
+        while (sink.paused() && sink.proceed()) {
+            if (!alive())
+                return gone();
+            takeNotices();
+        }
+        if (!sink.proceed())
+            return SynthStatus::cancelled();
         const int message = send(sentence, offsets, from);
         if (message < 0)
             return SynthStatus::failed(QStringLiteral("speech-dispatcher does not take the text"));
@@ -350,6 +358,11 @@ SynthStatus DispatcherEngine::speakSentence(QStringView sentence,
         };
         enum class Stop { None, Cancel, Pause } stop = Stop::None;
         auto stoppedAt = std::chrono::steady_clock::now();
+        const auto halt = [&](Stop why) {
+            stop = why;
+            stoppedAt = std::chrono::steady_clock::now();
+            spd_cancel(conn_);
+        };
         bool ended = false;
         while (!ended) {
             for (const Notice& n : takeNotices()) {
@@ -360,22 +373,20 @@ SynthStatus DispatcherEngine::speakSentence(QStringView sentence,
                 switch (n.type) {
                 case SPD_EVENT_BEGIN:
                     if (stop == Stop::None && !report(int(from)))
-                        stop = Stop::Cancel;
+                        halt(Stop::Cancel);
                     break;
                 case SPD_EVENT_INDEX_MARK:
                     marked = marked || number;
                     if (number && stop == Stop::None && !report(mark))
-                        stop = Stop::Cancel;
+                        halt(Stop::Cancel);
                     break;
                 case SPD_EVENT_END:
+                    // Spoken to its end (a pause that came too late takes the next sentence).
                     if (stop == Stop::Cancel)
                         return SynthStatus::cancelled();
                     if (offsets.size() - from > 1)
                         learnMarks(voice, marked);
-                    if (stop == Stop::None || reported + 1 >= int(offsets.size()))
-                        return SynthStatus::done();
-                    ended = true; // paused as it ended: the rest is sent again on Resume
-                    break;
+                    return SynthStatus::done();
                 case SPD_EVENT_CANCEL:
                     if (stop == Stop::None)
                         return SynthStatus::failed(
@@ -389,26 +400,14 @@ SynthStatus DispatcherEngine::speakSentence(QStringView sentence,
             }
             if (!alive())
                 return stop == Stop::Cancel ? SynthStatus::cancelled() : gone();
-            if (stop == Stop::None && (!sink.proceed() || sink.paused())) {
-                stop = sink.proceed() ? Stop::Pause : Stop::Cancel;
-                stoppedAt = std::chrono::steady_clock::now();
-                spd_cancel(conn_);
-            }
+            if (stop == Stop::None && (!sink.proceed() || sink.paused()))
+                halt(sink.proceed() ? Stop::Pause : Stop::Cancel);
             if (stop != Stop::None && std::chrono::steady_clock::now() - stoppedAt > kCancelWait)
                 ended = true; // the daemon never confirmed: it is not speaking it any more
         }
         if (stop == Stop::Cancel)
             return SynthStatus::cancelled();
-        // Paused: wait for Resume (or a stop), then go on from the word it stopped in.
-        while (sink.paused()) {
-            if (!sink.proceed())
-                return SynthStatus::cancelled();
-            if (!alive())
-                return gone();
-            takeNotices();
-        }
-        if (!sink.proceed())
-            return SynthStatus::cancelled();
+        // Paused: Resume goes on from the word it stopped in.
         from = size_t(std::max(reported, 0));
     }
 }
