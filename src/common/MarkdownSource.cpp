@@ -83,8 +83,14 @@ QString withHtmlAsText(const QString& markdown) {
         QStringLiteral(R"(<(/?)([A-Za-z][A-Za-z0-9-]*)((?:\s[^<>]*)?)/?>)"));
     QString out;
     out.reserve(markdown.size());
+    static const QRegularExpression listItem(QStringLiteral(R"(^ {0,3}([-+*]|\d{1,9}[.)])(\s|$))"));
     QString fence;        // the fence of the code block we are in ("```", "~~~~"), if any
     QString skippedUntil; // inside a comment ("-->"), a script or a style ("</script>")
+    // What the lines before say of an indented line: after a blank line or an indented code
+    // line, and outside a list, it is code too.
+    bool afterBlank = true;
+    bool inCode = false;
+    bool inList = false;
     const QStringList lines = markdown.split(QLatin1Char('\n'));
     for (qsizetype l = 0; l < lines.size(); ++l) {
         const QString& line = lines[l];
@@ -109,6 +115,18 @@ QString withHtmlAsText(const QString& markdown) {
         if (!fence.isEmpty()) {
             out += line;
             continue;
+        }
+        if (skippedUntil.isEmpty()) {
+            const bool blank = lead.isEmpty();
+            const bool indented = indent >= 4 || line.startsWith(QLatin1Char('\t'));
+            inCode = !blank && indented && !inList && (afterBlank || inCode);
+            if (!blank && !indented && !inCode)
+                inList = listItem.match(line).hasMatch();
+            afterBlank = blank;
+            if (inCode) {
+                out += line;
+                continue;
+            }
         }
         for (qsizetype i = 0; i < line.size();) {
             if (!skippedUntil.isEmpty()) {

@@ -17,7 +17,8 @@ QString withoutFrontMatter(const QString& markdown);
 
 // `markdown` with its raw HTML, outside code, turned into the text it shows: an image becomes
 // its alt text, a line break a space; scripts, styles and comments go with their content; every
-// other tag goes and its content stays. Fenced code blocks and code spans are kept as written.
+// other tag goes and its content stays. Code blocks (fenced or indented) and code spans are kept
+// as written.
 QString withHtmlAsText(const QString& markdown);
 
 // Both: the source the reader renders (with HTML rendering off).

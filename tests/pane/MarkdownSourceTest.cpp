@@ -66,6 +66,11 @@ TEST(MarkdownSource, RawHtmlOutsideCodeBecomesTheTextItShows) {
         {"code keeps its tags",
          QStringLiteral("Use `<img src=a>` here\n```html\n<p>kept</p>\n```\n<p>gone</p>"),
          QStringLiteral("Use `<img src=a>` here\n```html\n<p>kept</p>\n```\ngone")},
+        {"an indented code block keeps its tags; an indented list line does not",
+         QStringLiteral("Example:\n\n    <p>kept</p>\n    <br>\n\n- item\n\n    <b>list</b> text\n"
+                        "\nPara\n    <i>joined</i>"),
+         QStringLiteral("Example:\n\n    <p>kept</p>\n    <br>\n\n- item\n\n    list text\n"
+                        "\nPara\n    joined")},
         {"what is not a tag stays",
          QStringLiteral("a < b, <https://example.org>, <me@example.org>, \\<i> and 3<4"),
          QStringLiteral("a < b, <https://example.org>, <me@example.org>, \\<i> and 3<4")},
