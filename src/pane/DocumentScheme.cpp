@@ -408,7 +408,8 @@ QString DocumentSchemeHandler::viewerPageHtml(const QString& viewer, const QUrl&
                                               const QUrl& fileData) {
     // The libraries each viewer needs, before the viewer's own script.
     static const QHash<QString, QStringList> libraries = {
-        {QStringLiteral("pdf"), {QStringLiteral("lib/pdfjs-dist/pdf.min.js")}},
+        {QStringLiteral("pdf"),
+         {QStringLiteral("lib/pdfjs-dist/pdf.min.js"), QStringLiteral("pdf-text.js")}},
         {QStringLiteral("docx"),
          {QStringLiteral("lib/mammoth/mammoth.browser.min.js"),
           QStringLiteral("lib/dompurify/purify.min.js")}},

@@ -73,7 +73,9 @@ protected:
     }
 
     // Every `every`-th word of `text` (and its last) is highlighted as itself.
-    void expectEveryWordFound(const QString& text, int every) {
+    // Every `every`th word of `text` is highlighted at its place, but for the words of
+    // `unmarked`, which the document does not hold as one piece of text.
+    void expectEveryWordFound(const QString& text, int every, const QStringList& unmarked = {}) {
         static const QRegularExpression wordPattern(QStringLiteral("[^\\s]+"));
         auto it = wordPattern.globalMatch(text);
         QList<QRegularExpressionMatch> words;
@@ -81,9 +83,9 @@ protected:
             words << it.next();
         ASSERT_FALSE(words.isEmpty());
         for (qsizetype n = 0; n < words.size(); ++n) {
-            if (n % every != 0 && n != words.size() - 1)
-                continue;
             const auto& w = words[n];
+            if ((n % every != 0 && n != words.size() - 1) || unmarked.contains(w.captured()))
+                continue;
             const QString shown = highlightWord(int(w.capturedStart()), int(w.capturedLength()));
             EXPECT_EQ(squeezed(shown), squeezed(w.captured()))
                 << "word " << n << " at " << w.capturedStart() << ": "
@@ -120,6 +122,16 @@ TEST_F(SpokenWordTest, EveryWordOfAnAwkwardPageIsFoundAtItsPlace) {
     const QString text = readWhole(path);
     EXPECT_FALSE(text.contains(QStringLiteral("secret")));
     expectEveryWordFound(text, 1);
+}
+
+// A manual's words are highlighted where they are, though its running heads and page numbers
+// are not read and its broken words are read whole (those alone, in two pieces on the page, are
+// not highlighted).
+TEST_F(SpokenWordTest, TheWordsOfATypesetManualAreFoundPastItsPageFurniture) {
+    expectEveryWordFound(
+        readWhole(writeFile(QStringLiteral("manual.pdf"), vdtest::makeManualPdf())), 1,
+        {QStringLiteral("applicable"), QStringLiteral("environment."),
+         QStringLiteral("well-known")});
 }
 
 // A plain text file and a PDF (through its viewer): every word, the last one included.

@@ -145,6 +145,45 @@ TEST_F(ViewerTest, ASelectionInAPdfIsCopied) {
               QStringLiteral("Only these words please."));
 }
 
+// A typeset manual's copy reads as its text: the running head and the page numbers of every
+// page are left out (the title that is also the running head stays), words broken at a line's
+// end are whole again (a compound keeps its hyphen), a footnote marker is apart from its word and
+// the leader dots of the contents are gone. A selection across the pages reads the same way.
+TEST_F(ViewerTest, APdfReadsWithoutItsPageFurniture) {
+    const QString head = QStringLiteral("Programming with libfoo");
+    ASSERT_EQ(open(QStringLiteral("manual.pdf"), vdtest::makeManualPdf()),
+              PanePage::ViewerState::Ready)
+        << message().toStdString();
+    ASSERT_TRUE(vd::waitUntil([&] { return page()->viewerTextComplete(); }, 10000));
+
+    const QString text = copyWhole();
+    const std::string shown = text.toStdString();
+    EXPECT_EQ(text.count(head), 1) << shown;
+    EXPECT_TRUE(text.startsWith(head)) << shown;
+    static const QRegularExpression numberLine(QStringLiteral("(^|\n)\\s*\\d+\\s*(\n|$)"));
+    EXPECT_FALSE(text.contains(numberLine)) << shown;
+    for (const char* expected :
+         {"Introduction 2", "Usage 3", "which are applicable to programs", "every environment.",
+          "a well-known rule: the well-known", "powers 1\nand", "goes on here.\nNumbers"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << shown;
+    EXPECT_FALSE(text.contains(QStringLiteral(". ."))) << shown;
+    EXPECT_FALSE(text.contains(QStringLiteral("..."))) << shown;
+
+    // From "First words" on page 1 to "It follows" on page 2, as a drag would select it.
+    ask(QStringLiteral(
+        "(function(){ function span(page, words) { return Array.from(document.querySelectorAll("
+        "'.pdf-page[data-page=\"' + page + '\"] .textLayer span')).find("
+        "s => s.textContent.startsWith(words)); }"
+        " var r = document.createRange(); r.setStart(span(1, 'First words').firstChild, 6);"
+        " r.setEnd(span(2, 'ment.').firstChild, 5);"
+        " var s = getSelection(); s.removeAllRanges(); s.addRange(r); })()"));
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(copyPaneText(*pane_, PaneCopy::Selection));
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("words of the\nmanual, which are applicable to programs that use "
+                             "the library, in every environment."));
+}
+
 // A Word document shows its heading, paragraphs, table and links as a page, in order; a link
 // that would run script keeps its text and loses its target.
 TEST_F(ViewerTest, AWordDocumentShowsItsTextInOrder) {

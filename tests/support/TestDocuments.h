@@ -68,12 +68,20 @@ inline QString xmlEscaped(const QString& text) {
 
 } // namespace detail
 
-// A PDF of the given pages, each showing its lines one under the other in a standard font
-// (Latin-1 text only). With a user password the document is encrypted (RC4, 40 bits), so that
-// it opens only with that password.
-inline QByteArray makePdf(const QList<QStringList>& pages, const QByteArray& userPassword = {}) {
+namespace detail {
+
+inline QByteArray pdfString(const QString& text) {
+    QByteArray bytes = text.toLatin1();
+    bytes.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)");
+    return "(" + bytes + ")";
+}
+
+// A PDF whose pages draw the given content streams, with the standard font Helvetica as /F1.
+// With a user password the document is encrypted (RC4, 40 bits), so that it opens only with that
+// password.
+inline QByteArray pdfOf(const QList<QByteArray>& streams, const QByteArray& userPassword) {
     // Objects: 1 catalog, 2 page tree, 3 font, then per page its page and its content.
-    const qsizetype pageCount = pages.size();
+    const qsizetype pageCount = streams.size();
     QList<QByteArray> objects(3 + 2 * pageCount);
     QByteArray kids;
     for (qsizetype p = 0; p < pageCount; ++p)
@@ -84,31 +92,21 @@ inline QByteArray makePdf(const QList<QStringList>& pages, const QByteArray& use
     objects[2] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
 
     const bool encrypted = !userPassword.isEmpty();
-    const QByteArray id = detail::md5("varedida test document");
+    const QByteArray id = md5("varedida test document");
     const std::uint32_t permissions = 0xfffffffcu; // everything allowed (-4)
     QByteArray fileKey, owner, user;
     if (encrypted) {
-        owner = detail::rc4(detail::md5(detail::padPassword(userPassword)).left(5),
-                            detail::padPassword(userPassword));
-        fileKey =
-            detail::md5(detail::padPassword(userPassword) + owner + detail::le(permissions, 4) + id)
-                .left(5);
-        user = detail::rc4(fileKey, detail::padPassword({}));
+        owner = rc4(md5(padPassword(userPassword)).left(5), padPassword(userPassword));
+        fileKey = md5(padPassword(userPassword) + owner + le(permissions, 4) + id).left(5);
+        user = rc4(fileKey, padPassword({}));
     }
     for (qsizetype p = 0; p < pageCount; ++p) {
         const int pageObject = int(4 + 2 * p), contentObject = pageObject + 1;
-        QByteArray stream = "BT /F1 18 Tf 72 720 Td 24 TL\n";
-        for (const QString& line : pages[p]) {
-            QByteArray text = line.toLatin1();
-            text.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)");
-            stream += "(" + text + ") Tj T*\n";
-        }
-        stream += "ET";
+        QByteArray stream = streams[p];
         if (encrypted)
-            stream = detail::rc4(detail::md5(fileKey + detail::le(std::uint32_t(contentObject), 3) +
-                                             QByteArray(2, 0))
-                                     .left(10),
-                                 stream);
+            stream =
+                rc4(md5(fileKey + le(std::uint32_t(contentObject), 3) + QByteArray(2, 0)).left(10),
+                    stream);
         objects[pageObject - 1] =
             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
             QByteArray::number(contentObject) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>";
@@ -135,6 +133,79 @@ inline QByteArray makePdf(const QList<QStringList>& pages, const QByteArray& use
     out += " /ID [<" + id.toHex() + "> <" + id.toHex() + ">] >>\nstartxref\n" +
            QByteArray::number(xref) + "\n%%EOF\n";
     return out;
+}
+
+} // namespace detail
+
+// A PDF of the given pages, each showing its lines one under the other in a standard font
+// (Latin-1 text only). With a user password the document is encrypted (RC4, 40 bits), so that
+// it opens only with that password.
+inline QByteArray makePdf(const QList<QStringList>& pages, const QByteArray& userPassword = {}) {
+    QList<QByteArray> streams;
+    for (const QStringList& lines : pages) {
+        QByteArray stream = "BT /F1 18 Tf 72 720 Td 24 TL\n";
+        for (const QString& line : lines)
+            stream += detail::pdfString(line) + " Tj T*\n";
+        streams << stream + "ET";
+    }
+    return detail::pdfOf(streams, userPassword);
+}
+
+// A piece of text placed on a PDF page: its baseline's start (points from the page's lower left
+// corner; the page is 612 by 792) and its size.
+struct PdfText {
+    double x, y, size;
+    QString text;
+};
+
+// A PDF whose pages show the given pieces of text where they are placed (Latin-1 text only).
+inline QByteArray makePlacedPdf(const QList<QList<PdfText>>& pages) {
+    QList<QByteArray> streams;
+    for (const QList<PdfText>& pieces : pages) {
+        QByteArray stream = "BT\n";
+        for (const PdfText& piece : pieces)
+            stream += "/F1 " + QByteArray::number(piece.size) + " Tf 1 0 0 1 " +
+                      QByteArray::number(piece.x) + " " + QByteArray::number(piece.y) + " Tm " +
+                      detail::pdfString(piece.text) + " Tj\n";
+        streams << stream + "ET";
+    }
+    return detail::pdfOf(streams, {});
+}
+
+// A typeset manual of four pages: the running head "Programming with libfoo" at the top of each
+// page (and the same words as the title of the first), the page number at each foot, a
+// contents list with leader dots, words broken by a hyphen at a line's end (one across a page
+// break, and the compound "well-known"), and a footnote marker "1" raised after "powers".
+inline QByteArray makeManualPdf() {
+    const QString head = QStringLiteral("Programming with libfoo");
+    const QList<QStringList> bodies = {
+        {QStringLiteral("Contents"), QStringLiteral("Introduction . . . . . . . . . . 2"),
+         QStringLiteral("Usage.......................3"), QStringLiteral("First words of the"),
+         QStringLiteral("manual, which are appli-")},
+        {QStringLiteral("cable to programs that use the library, in every environ-"),
+         QStringLiteral("ment. It follows a well-"), QStringLiteral("known rule: the well-known"),
+         QStringLiteral("rule of small steps. The text"), QStringLiteral("goes on here.")},
+        {QStringLiteral("Numbers are raised to powers"), QStringLiteral("and the page ends"),
+         QStringLiteral("with three more"), QStringLiteral("lines of the"),
+         QStringLiteral("last chapter.")},
+        {QStringLiteral("The end of the manual"), QStringLiteral("is near, with"),
+         QStringLiteral("a few lines"), QStringLiteral("more to read"), QStringLiteral("here.")}};
+    QList<QList<PdfText>> pages;
+    for (qsizetype p = 0; p < bodies.size(); ++p) {
+        QList<PdfText> page{{72, 760, 9, head}};
+        if (p == 0)
+            page << PdfText{72, 700, 20, head};
+        double y = 660;
+        for (const QString& line : bodies[p]) {
+            page << PdfText{72, y, 12, line};
+            y -= 16;
+        }
+        page << PdfText{300, 40, 9, QString::number(p + 1)};
+        pages << page;
+    }
+    // A footnote marker, raised and smaller, glued to "powers" on the third page.
+    pages[2].insert(2, PdfText{243, 665, 7, QStringLiteral("1")});
+    return makePlacedPdf(pages);
 }
 
 // A one-page PDF.

@@ -222,7 +222,8 @@
       textContentSource: textContent, container: layer, viewport: page.getViewport({scale}),
       textDivs: entry.textDivs, textDivProperties: entry.textProps});
     await render.promise;
-    entry.text = textOf(textContent);
+    entry.items = itemsOf(textContent);
+    reading = null;
     entry.textScale = scale;
     entry.textLayer = layer;
     entry.div.append(layer);
@@ -246,32 +247,83 @@
     Viewer.textComplete();
   })();
 
-  // --- copying the whole document ---------------------------------------------------------
+  // --- copying -------------------------------------------------------------------------------
 
-  // A page's text as the text layer reads: its items in order, a line break where a line ends.
-  function textOf(textContent) {
-    let text = '';
-    for (const item of textContent.items) {
-      if (item.str === undefined)
-        continue; // marked content
-      text += item.str;
-      if (item.hasEOL)
-        text += '\n';
-    }
-    return text;
+  // A page's text items as PdfText takes them: those that hold a string, in the order of the
+  // text layer's spans.
+  function itemsOf(textContent) {
+    return textContent.items.filter(item => item.str !== undefined).map(item => ({
+      str: item.str, x: item.transform[4], y: item.transform[5],
+      height: Math.hypot(item.transform[2], item.transform[3]) || item.height,
+      eol: !!item.hasEOL}));
   }
 
-  // A selection of the whole text (select-all) is copied from the pages' text at once: the
-  // engine's own copy of a long document's text layers (as text and as HTML) takes seconds.
-  // Any other selection is copied by the engine.
+  // What the pages whose text is made so far read as (see pdf-text.js), made when first asked.
+  let reading = null;
+  function readingOf() {
+    if (!reading) {
+      const known = [];
+      for (const entry of pages) {
+        if (!entry.items)
+          break;
+        known.push({items: entry.items});
+      }
+      reading = PdfText.read(known);
+    }
+    return reading;
+  }
+
+  // The part of an item's text a range takes.
+  function slicedBy(range, span, str) {
+    const node = span.firstChild;
+    const from = node && range.startContainer === node ? range.startOffset : 0;
+    const to = node && range.endContainer === node ? range.endOffset : str.length;
+    return [from, to];
+  }
+
+  // A selection in the pages' text is copied as it reads: select-all takes the whole document
+  // at once (the engine's own copy of a long document's text layers, as text and as HTML, takes
+  // seconds), any other selection the items it touches. A selection outside the text (the
+  // viewer's bar) is copied by the engine.
   document.addEventListener('copy', event => {
     const selection = document.getSelection();
-    if (!selection.rangeCount || !pages.every(entry => entry.textLayer))
+    if (!selection.rangeCount)
       return;
-    if (!Viewer.selectsWhole(selection.getRangeAt(0)))
-      return;
-    event.clipboardData.setData('text/plain',
-                                pages.map(entry => entry.text.replace(/\n$/, '')).join('\n'));
+    const range = selection.getRangeAt(0);
+    let text;
+    if (Viewer.selectsWhole(range)) {
+      if (!pages.every(entry => entry.textLayer))
+        return;
+      const parts = readingOf();
+      text = PdfText.textOf(parts, 0, parts.length - 1, 0, parts[parts.length - 1].length - 1);
+    } else {
+      const parts = readingOf();
+      let first = null, last = null;
+      for (let p = 0; p < parts.length; p++) {
+        const entry = pages[p];
+        if (!entry.textLayer || !range.intersectsNode(entry.textLayer))
+          continue;
+        entry.textDivs.forEach((span, i) => {
+          if (span.isConnected && range.intersectsNode(span)) {
+            if (!first)
+              first = {p, i};
+            last = {p, i};
+          }
+        });
+      }
+      if (!first)
+        return;
+      text = PdfText.textOf(parts, first.p, last.p, first.i, last.i, (p, i, read) => {
+        const str = pages[p].items[i].str;
+        const [from, to] = slicedBy(range, pages[p].textDivs[i], str);
+        if (read === '' || (from === 0 && to === str.length))
+          return read;
+        const taken = str.slice(from, to);
+        // A hyphen the reading dropped stays dropped.
+        return to === str.length && !read.endsWith(str.slice(-1)) ? taken.slice(0, -1) : taken;
+      });
+    }
+    event.clipboardData.setData('text/plain', text);
     event.preventDefault();
   });
 
