@@ -50,17 +50,32 @@ window.PdfText = (function () {
     return rows;
   }
 
-  // For each page, the set of its items that are page furniture. Candidates are the two lines
-  // at the top and the two at the foot of each page; a candidate is furniture when its pattern
-  // is found at the same height on at least three pages (on every page of a shorter document),
-  // or when it holds only a page number and other pages hold one at their top or foot too.
-  // Only pages of at least five lines count: on a page of a line or two, the lines repeated
-  // from page to page are what the document says.
+  // The lines at one edge of a page (rows from that edge inwards) set apart from the text by a
+  // wider gap than the document's lines usually have between them (`usual`): the edge line, or the two edge lines
+  // when the gap after the second is the wider (a running head of two lines).
+  function edgeRows(rows, usual) {
+    const gap = k => Math.abs(rows[k].y - rows[k + 1].y);
+    const apart = k => k + 1 >= rows.length || gap(k) > 1.4 * usual;
+    if (!rows.length || !apart(0))
+      return [];
+    return rows.length > 2 && apart(1) && gap(1) > gap(0) ? rows.slice(0, 2) : rows.slice(0, 1);
+  }
+
+  // For each page, the set of its items that are page furniture. Candidates are the lines at the
+  // top and at the foot of each page set apart from its text (see edgeRows); a candidate is
+  // furniture when its pattern is found at the same height on at least three pages (on every
+  // page of a shorter document), or when it holds only a page number and other pages hold one
+  // at their top or foot too. Only pages of at least five lines count: on a page of a line or
+  // two, the lines repeated from page to page are what the document says.
   function furniture(pages) {
     const needed = pages.length >= 4 ? 3 : pages.length >= 2 ? pages.length : Infinity;
-    const candidates = pages.map(page => {
-      const rows = rowsOf(page);
-      const picked = new Set([...rows.slice(0, 2), ...rows.slice(-2)]);
+    const rowsOfPages = pages.map(rowsOf);
+    const gaps = rowsOfPages.flatMap(rows => rows.slice(1).map((row, k) => rows[k].y - row.y))
+                     .sort((a, b) => a - b);
+    const usual = gaps.length ? gaps[gaps.length >> 1] : 0;
+    const candidates = rowsOfPages.map(rows => {
+      const picked =
+          new Set([...edgeRows(rows, usual), ...edgeRows([...rows].reverse(), usual)]);
       const list = [...picked].map(row => {
         const p = pattern(row.text);
         const edge = row === rows[0] || row === rows[rows.length - 1];
