@@ -159,12 +159,14 @@ TEST_F(ViewerTest, APdfReadsWithoutItsPageFurniture) {
     const QString text = copyWhole();
     const std::string shown = text.toStdString();
     EXPECT_EQ(text.count(head), 1) << shown;
+    // Text that repeats at the same place is furniture only when set apart from the text.
+    EXPECT_EQ(text.count(QStringLiteral("BZ_PARAM_ERROR")), 3) << shown;
     EXPECT_TRUE(text.startsWith(head)) << shown;
     static const QRegularExpression numberLine(QStringLiteral("(^|\n)\\s*\\d+\\s*(\n|$)"));
     EXPECT_FALSE(text.contains(numberLine)) << shown;
-    for (const char* expected :
-         {"Introduction 2", "Usage 3", "which are applicable to programs", "every environment.",
-          "a well-known rule: the well-known", "powers 1\nand", "goes on here.\nNumbers"})
+    for (const char* expected : {"Introduction 2", "Usage 3", "which are applicable to programs",
+                                 "every environment.", "a well-known rule: the well-known",
+                                 "powers 1\nand", "goes on here.\nBZ_PARAM_ERROR\nNumbers"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << shown;
     EXPECT_FALSE(text.contains(QStringLiteral(". ."))) << shown;
     EXPECT_FALSE(text.contains(QStringLiteral("..."))) << shown;

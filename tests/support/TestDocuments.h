@@ -175,7 +175,8 @@ inline QByteArray makePlacedPdf(const QList<QList<PdfText>>& pages) {
 // A typeset manual of four pages: the running head "Programming with libfoo" at the top of each
 // page (and the same words as the title of the first), the page number at each foot, a
 // contents list with leader dots, words broken by a hyphen at a line's end (one across a page
-// break, and the compound "well-known"), and a footnote marker "1" raised after "powers".
+// break, and the compound "well-known"), a footnote marker "1" raised after "powers", and the
+// same last line of text, "BZ_PARAM_ERROR", at the same place on pages 2 to 4.
 inline QByteArray makeManualPdf() {
     const QString head = QStringLiteral("Programming with libfoo");
     const QList<QStringList> bodies = {
@@ -184,12 +185,14 @@ inline QByteArray makeManualPdf() {
          QStringLiteral("manual, which are appli-")},
         {QStringLiteral("cable to programs that use the library, in every environ-"),
          QStringLiteral("ment. It follows a well-"), QStringLiteral("known rule: the well-known"),
-         QStringLiteral("rule of small steps. The text"), QStringLiteral("goes on here.")},
+         QStringLiteral("rule of small steps. The text"), QStringLiteral("goes on here."),
+         QStringLiteral("BZ_PARAM_ERROR")},
         {QStringLiteral("Numbers are raised to powers"), QStringLiteral("and the page ends"),
          QStringLiteral("with three more"), QStringLiteral("lines of the"),
-         QStringLiteral("last chapter.")},
+         QStringLiteral("last chapter."), QStringLiteral("BZ_PARAM_ERROR")},
         {QStringLiteral("The end of the manual"), QStringLiteral("is near, with"),
-         QStringLiteral("a few lines"), QStringLiteral("more to read"), QStringLiteral("here.")}};
+         QStringLiteral("a few lines"), QStringLiteral("more to read"), QStringLiteral("here."),
+         QStringLiteral("BZ_PARAM_ERROR")}};
     QList<QList<PdfText>> pages;
     for (qsizetype p = 0; p < bodies.size(); ++p) {
         QList<PdfText> page{{72, 760, 9, head}};
