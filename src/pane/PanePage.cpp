@@ -59,13 +59,19 @@ PanePage::PanePage(QWebEngineProfile* profile, DocumentSchemeHandler* handler, Q
     // write it (a no-break space as a space), without the engine's markup of the same text: for
     // a document of megabytes that markup costs more than the text and doubles what the
     // clipboard holds.
-    QWebEngineScript plainCopy;
-    plainCopy.setName(QStringLiteral("varedida-plain-copy"));
-    plainCopy.setWorldId(QWebEngineScript::ApplicationWorld);
-    plainCopy.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    plainCopy.setRunsOnSubFrames(true);
-    plainCopy.setSourceCode(paneScript(QStringLiteral("plain-copy.js")));
-    scripts().insert(plainCopy);
+    const auto addToEveryFrame = [this](const QString& name, const QString& file) {
+        QWebEngineScript script;
+        script.setName(name);
+        script.setWorldId(QWebEngineScript::ApplicationWorld);
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setRunsOnSubFrames(true);
+        script.setSourceCode(paneScript(file));
+        scripts().insert(script);
+    };
+    addToEveryFrame(QStringLiteral("varedida-plain-copy"), QStringLiteral("plain-copy.js"));
+    // A selection's text, as read and as copied, holds the numbers of its list items and a
+    // space before a footnote's marker.
+    addToEveryFrame(QStringLiteral("varedida-readable-text"), QStringLiteral("readable-text.js"));
 
     // A navigation that was allowed scripts but did not replace the shown document (a download,
     // a stop, a cancel) leaves the setting to the document still shown.

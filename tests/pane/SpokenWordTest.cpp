@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QTest>
 #include <QWebEngineScript>
@@ -121,7 +122,9 @@ TEST_F(SpokenWordTest, EveryWordOfAnAwkwardPageIsFoundAtItsPlace) {
             .toUtf8());
     const QString text = readWhole(path);
     EXPECT_FALSE(text.contains(QStringLiteral("secret")));
-    expectEveryWordFound(text, 1);
+    // The list's numbers are read, though the page draws them rather than holding them.
+    EXPECT_TRUE(text.contains(QStringLiteral("2. second"))) << text.toStdString();
+    expectEveryWordFound(text, 1, {QStringLiteral("1."), QStringLiteral("2.")});
 }
 
 // A manual's words are highlighted where they are, though its running heads and page numbers
@@ -132,6 +135,68 @@ TEST_F(SpokenWordTest, TheWordsOfATypesetManualAreFoundPastItsPageFurniture) {
         readWhole(writeFile(QStringLiteral("manual.pdf"), vdtest::makeManualPdf())), 1,
         {QStringLiteral("applicable"), QStringLiteral("environment."),
          QStringLiteral("well-known")});
+}
+
+// A list's numbers are read with its items in every kind of document that has lists (as the list
+// draws them: its start, a value, reversed, Roman), a bulleted or unmarked list reads none, and
+// a footnote's raised marker is read apart from its word. The items' words are still
+// highlighted at their places. The user's own copy carries the numbers too, in its text and not
+// twice in its markup.
+TEST_F(SpokenWordTest, ListItemsAreReadWithTheirNumbers) {
+    const QString html = QStringLiteral(
+        "<html><body><p>Steps:</p><ol start=\"3\"><li>Alpha step</li><li value=\"7\">Beta "
+        "step</li><li>Gamma step</li></ol><ol reversed><li>Down two</li><li>Down one</li></ol>"
+        "<ol style=\"list-style-type:lower-roman\"><li>Roman one</li><li>Roman two</li></ol>"
+        "<ul><li>Bullet point</li></ul><ol style=\"list-style:none\"><li>Plain line</li></ol>"
+        "<p>Raised to powers<sup>1</sup> of two.</p></body></html>");
+    const QString text = readWhole(writeFile(QStringLiteral("lists.html"), html.toUtf8()));
+    for (const char* expected : {"3. Alpha step", "7. Beta step", "8. Gamma step", "2. Down two",
+                                 "1. Down one", "i. Roman one", "ii. Roman two", "powers 1 of two"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral(". Bullet"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral(". Plain line"))) << text.toStdString();
+    expectEveryWordFound(text, 1,
+                         {QStringLiteral("3."), QStringLiteral("7."), QStringLiteral("8."),
+                          QStringLiteral("2."), QStringLiteral("1."), QStringLiteral("i."),
+                          QStringLiteral("ii.")});
+    // Nothing of the numbers stays in the page.
+    EXPECT_EQ(ask(QStringLiteral("document.body.textContent.includes('3. Alpha')")).toBool(),
+              false);
+
+    // The user selects all and copies.
+    ask(QStringLiteral("document.execCommand('selectAll')"));
+    QApplication::clipboard()->clear();
+    pane_->Document()->triggerAction(QWebEnginePage::Copy);
+    ASSERT_TRUE(vd::waitUntil([] { return !QApplication::clipboard()->text().isEmpty(); }, 5000));
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    EXPECT_TRUE(copied->text().contains(QStringLiteral("8. Gamma step")))
+        << copied->text().toStdString();
+    EXPECT_TRUE(copied->html().contains(QStringLiteral("<ol"))) << copied->html().toStdString();
+    EXPECT_FALSE(copied->html().contains(QStringLiteral("8. Gamma")))
+        << copied->html().toStdString();
+
+    // Markdown, Word and EPUB documents: their lists are lists of the page.
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } documents[] = {
+        {"steps.md", "# Steps\n\n1. Open the box\n2. Take the book\n"},
+        {"steps.docx",
+         vdtest::makeDocx(QStringLiteral("Steps"), {QStringLiteral("Do this:")}, {}, {}, {},
+                          {QStringLiteral("Open the box"), QStringLiteral("Take the book")})},
+        {"steps.epub",
+         vdtest::makeEpub(
+             QStringLiteral("Steps"),
+             {{QStringLiteral("One"),
+               QStringLiteral("<ol><li>Open the box</li><li>Take the book</li></ol>")}})},
+    };
+    for (const auto& d : documents) {
+        const QString read = readWhole(writeFile(QString::fromUtf8(d.name), d.bytes));
+        EXPECT_TRUE(read.contains(QStringLiteral("1. Open the box")) &&
+                    read.contains(QStringLiteral("2. Take the book")))
+            << d.name << ": " << read.toStdString();
+    }
 }
 
 // A plain text file and a PDF (through its viewer): every word, the last one included.

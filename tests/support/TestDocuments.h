@@ -241,9 +241,10 @@ inline QByteArray makeZip(const QList<QPair<QString, QByteArray>>& files) {
 
 // A Word document: a heading, then the paragraphs, then a table of the given cells (one row),
 // then a link to `linkTarget` with the text `linkText` (none when empty).
+// With `numbered`, those paragraphs follow as the items of a numbered list (1., 2., ...).
 inline QByteArray makeDocx(const QString& heading, const QStringList& paragraphs,
                            const QStringList& cells = {}, const QString& linkText = {},
-                           const QString& linkTarget = {}) {
+                           const QString& linkTarget = {}, const QStringList& numbered = {}) {
     using detail::xmlEscaped;
     const auto run = [](const QString& text) {
         return QStringLiteral("<w:r><w:t xml:space=\"preserve\">%1</w:t></w:r>")
@@ -262,6 +263,16 @@ inline QByteArray makeDocx(const QString& heading, const QStringList& paragraphs
     if (!linkText.isEmpty())
         body += QStringLiteral("<w:p><w:hyperlink r:id=\"rIdLink\">%1</w:hyperlink></w:p>")
                     .arg(run(linkText));
+    for (const QString& p : numbered)
+        body += QStringLiteral("<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/>"
+                               "</w:numPr></w:pPr>%1</w:p>")
+                    .arg(run(p));
+    const QString numbering = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+        "<w:numbering xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+        "<w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum>"
+        "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num></w:numbering>");
     const QString document =
         QStringLiteral(
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
@@ -281,7 +292,10 @@ inline QByteArray makeDocx(const QString& heading, const QStringList& paragraphs
             "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
             "<Relationship Id=\"rIdStyles\" "
             "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
-            "Target=\"styles.xml\"/>%1</Relationships>")
+            "Target=\"styles.xml\"/>"
+            "<Relationship Id=\"rIdNumbering\" "
+            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+            "numbering\" Target=\"numbering.xml\"/>%1</Relationships>")
             .arg(linkTarget.isEmpty()
                      ? QString()
                      : QStringLiteral("<Relationship Id=\"rIdLink\" "
@@ -306,6 +320,7 @@ inline QByteArray makeDocx(const QString& heading, const QStringList& paragraphs
          "2006/relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
         {QStringLiteral("word/document.xml"), document.toUtf8()},
         {QStringLiteral("word/styles.xml"), styles.toUtf8()},
+        {QStringLiteral("word/numbering.xml"), numbering.toUtf8()},
         {QStringLiteral("word/_rels/document.xml.rels"), documentRels.toUtf8()},
     });
 }

@@ -1,6 +1,7 @@
 // The text selected in the page: called with whether to select all first and whether the page is
 // a viewer of the program's own, it answers {text, lang}: the text of the selection in the page
-// or in a frame of it that the page can reach (a no-break space as a space), or '' when nothing
+// or in a frame of it that the page can reach (a no-break space as a space; list items with
+// their numbers, see readable-text.js), or '' when nothing
 // is selected, and the language the document declares where the selection starts ('' if none).
 // The frame that holds the selection gets the focus. A viewer of ours is asked for its text with
 // a copy event given a clipboard of its own, which its copy handler fills.
@@ -29,7 +30,9 @@
         if (e.defaultPrevented) text = data.getData('text/plain');
     }
     var selection = h.getSelection();
-    if (text === null) text = selection.toString();
+    if (text === null)
+        text = h.__varedidaSelectionText ? h.__varedidaSelectionText(selection)
+                                         : selection.toString();
     var node = selection.rangeCount ? selection.getRangeAt(0).startContainer : null;
     var element = node && (node.nodeType === 1 ? node : node.parentElement);
     var declaring = element && element.closest('[lang]');
