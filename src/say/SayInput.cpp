@@ -4,7 +4,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
 #include <vector>
 
 namespace vd::say {
@@ -102,6 +105,27 @@ qsizetype firstInvalidUtf8(const QByteArray& bytes) {
     return -1;
 }
 
+// A document's text as it reads: each block on a line of its own, and, with `numbered`, the
+// items of a numbered list with their numbers ("3. "), which the document draws and its plain
+// text leaves out.
+QString readableText(const QTextDocument& doc, bool numbered = true) {
+    QStringList lines;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        QString line = block.text();
+        if (QTextList* list = block.textList();
+            numbered && list && list->format().style() <= QTextListFormat::ListDecimal) {
+            const QString number = list->itemText(block);
+            if (!number.isEmpty())
+                line = number + QLatin1Char(' ') + line;
+        }
+        lines << line;
+    }
+    // As the plain text writes them: a no-break space as a space, line separators as breaks.
+    return lines.join(QLatin1Char('\n'))
+        .replace(QChar::Nbsp, QLatin1Char(' '))
+        .replace(QChar::LineSeparator, QLatin1Char('\n'));
+}
+
 } // namespace
 
 QString textOf(const QByteArray& bytes, const QString& name) {
@@ -125,14 +149,19 @@ QString textOf(const QByteArray& bytes, const QString& name) {
     case Kind::Html: {
         QTextDocument doc;
         doc.setHtml(text);
-        return doc.toPlainText();
+        // Qt's reader of HTML numbers every list from 1: a page that numbers a list otherwise
+        // is read without numbers rather than with wrong ones.
+        static const QRegularExpression otherNumbers(
+            QStringLiteral("<(ol|li)\\b[^>]*\\b(start|value|reversed)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        return readableText(doc, !text.contains(otherNumbers));
     }
     case Kind::Markdown: {
         QTextDocument doc;
         doc.setMarkdown(readableMarkdown(text),
                         QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
                                                         QTextDocument::MarkdownNoHTML));
-        return doc.toPlainText();
+        return readableText(doc);
     }
     case Kind::Text:
         break;

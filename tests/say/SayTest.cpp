@@ -141,15 +141,18 @@ TEST_F(SayTest, DocumentsAreSpokenAsTheirTextWithSubtitles) {
     put(QStringLiteral("page.html"),
         "<html><head><title>T</title><style>p{color:red}</style>"
         "<script>var secret = 1;</script></head><body><h1>Weather today</h1>"
-        "<p>Sunny &amp; warm.</p><p>Привет, мир.</p></body></html>");
+        "<p>Sunny &amp; warm.</p><p>Привет, мир.</p><ol><li>rain later</li></ol>"
+        "</body></html>");
     // The metadata block a Markdown file opens with is not read.
     put(QStringLiteral("notes.md"), "---\ntitle: List\nlayout: default\n---\n# Shopping\n\n"
-                                    "- *fresh* bread\n- milk\n");
+                                    "- *fresh* bread\n- milk\n\n1. go out\n2. come back\n");
     put(QStringLiteral("data.xml"), "<?xml version=\"1.0\"?><note>Buy tea.</note>");
     // Sizes in em need the fonts of the text layout (the reader once aborted on them).
     put(QStringLiteral("margins.html"),
         "<html><body style=\"padding: 1.5em\"><p style=\"margin: 2em\">Margins in em.</p>"
-        "<blockquote style=\"font-size: 1.2em\">Quoted.</blockquote></body></html>");
+        "<blockquote style=\"font-size: 1.2em\">Quoted.</blockquote>"
+        // A list numbered from elsewhere than 1, which the reader cannot number: no numbers.
+        "<ol start=\"4\"><li>stay in</li></ol></body></html>");
     struct Case {
         const char* input;
         QStringList lines;
@@ -157,10 +160,13 @@ TEST_F(SayTest, DocumentsAreSpokenAsTheirTextWithSubtitles) {
     const Case cases[] = {
         {"page.html",
          {QStringLiteral("Weather today"), QStringLiteral("Sunny & warm."),
-          QStringLiteral("Привет, мир.")}},
+          QStringLiteral("Привет, мир."), QStringLiteral("1. rain later")}},
+        // A numbered list's numbers are read; bullets are not.
         {"notes.md",
-         {QStringLiteral("Shopping"), QStringLiteral("fresh bread"), QStringLiteral("milk")}},
-        {"margins.html", {QStringLiteral("Margins in em."), QStringLiteral("Quoted.")}},
+         {QStringLiteral("Shopping"), QStringLiteral("fresh bread"), QStringLiteral("milk"),
+          QStringLiteral("1. go out"), QStringLiteral("2. come back")}},
+        {"margins.html",
+         {QStringLiteral("Margins in em."), QStringLiteral("Quoted."), QStringLiteral("stay in")}},
         // XML is spoken as it stands, as the pane shows it; a tag right after a full stop
         // stays with its sentence.
         {"data.xml",
