@@ -144,12 +144,13 @@ void Form1::createControls() {
     skin_.keepOnSpots(b, rateSldr_, volumeSldr_);
     // Moves over the bare window put lit buttons back.
     setMouseTracking(true);
-    tabs_ = installKeyboardAccess(this, {b, rateSldr_, volumeSldr_, treeView1_, listView1_, wb_},
-                                  [this] { saveSpeech(); });
+    tabs_ = installKeyboardAccess(
+        this, {b, rateSldr_, volumeSldr_, treeView1_, listView1_, wb_}, [this] { saveSpeech(); },
+        [this] { readArticle(); });
     new VoicesCommand(*this, {b.man, b.woman});
     // A right click in the document: a small menu of reading commands (and the link's).
     new ReadingMenu(wb_, this,
-                    {[this] { btn3_Click(); }, [this] { saveSpeech(); },
+                    {[this] { btn3_Click(); }, [this] { readArticle(); }, [this] { saveSpeech(); },
                      [this] { return commandsBlocked(); }, [this] { return unloaded_; }});
 }
 
@@ -211,6 +212,10 @@ void Form1::btn2_Click() {
 
 void Form1::btn3_Click() {
     reading_->playSelection();
+}
+
+void Form1::readArticle() {
+    reading_->playArticle();
 }
 
 SaveSpeechCommand::Speech Form1::speechToSave() {

@@ -106,6 +106,9 @@ public:
     // clipboard, then the speak command.
     void btn2_Click();
     void btn3_Click();
+    // Read the article: a web page's main text, without its navigation and footer, read and
+    // followed like a selection.
+    void readArticle();
     // Save the speech: the save dialog, then the speech of the chosen text goes into the
     // chosen file in the background, with a progress dialog that can cancel it.
     void saveSpeech();

@@ -44,7 +44,8 @@ bool TabRing::move(bool next) const {
 }
 
 TabRing installKeyboardAccess(QWidget* window, const MainControls& c,
-                              const std::function<void()>& saveSpeech) {
+                              const std::function<void()>& saveSpeech,
+                              const std::function<void()>& readArticle) {
     // Tab goes along the top row, through the browser and the pane (the page, the address box
     // and GO), then along the bottom row, and round again. The toolkit's chain is set the same
     // way for what relies on it.
@@ -101,10 +102,15 @@ TabRing installKeyboardAccess(QWidget* window, const MainControls& c,
     for (auto it = named.cbegin(); it != named.cend(); ++it)
         it.key()->setAccessibleDescription(QStringLiteral("Shortcut: ") +
                                            it.value().join(QStringLiteral(", ")));
-    // Saving the speech has no button: its keys are named in the reading menu.
-    auto* save = new QShortcut(QKeySequence::Save, window);
-    save->setContext(Qt::WindowShortcut);
-    QObject::connect(save, &QShortcut::activated, window, saveSpeech);
+    // Saving the speech and reading the article have no button: their keys are named in the
+    // reading menu.
+    const std::pair<QKeySequence, std::function<void()>> unbuttoned[] = {
+        {QKeySequence::Save, saveSpeech}, {Qt::CTRL | Qt::Key_F5, readArticle}};
+    for (const auto& [keys, run] : unbuttoned) {
+        auto* s = new QShortcut(keys, window);
+        s->setContext(Qt::WindowShortcut);
+        QObject::connect(s, &QShortcut::activated, window, run);
+    }
     return TabRing(order);
 }
 

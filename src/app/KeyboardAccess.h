@@ -40,9 +40,11 @@ struct MainControls : MainButtons {
     pane::WebBrowserEx* pane;
 };
 
-// `saveSpeech` is the command without a button of its own (its keys are named in the reading
-// menu). Returns the Tab order, which the window follows when the focus moves on.
+// `saveSpeech` and `readArticle` are the commands without a button of their own (their keys are
+// named in the reading menu). Returns the Tab order, which the window follows when the focus
+// moves on.
 TabRing installKeyboardAccess(QWidget* window, const MainControls& c,
-                              const std::function<void()>& saveSpeech);
+                              const std::function<void()>& saveSpeech,
+                              const std::function<void()>& readArticle);
 
 } // namespace vd::app

@@ -14,8 +14,8 @@ PaneFollower::PaneFollower(pane::WebBrowserEx* pane)
 
 PaneFollower::~PaneFollower() = default;
 
-void PaneFollower::copied(const QString& language) {
-    highlight_->captureCopy();
+void PaneFollower::copied(const QString& language, bool article) {
+    highlight_->captureCopy(article);
     copiedLanguage_ = language;
 }
 
@@ -53,15 +53,17 @@ Result copyFromPane(pane::WebBrowserEx& pane, PaneFollower& follower,
     // still loading is waited for by the read).
     if (!pane.documentLoading() && pane.showsNoText())
         return Result::NoText;
-    const pane::PaneRead read = pane::readPaneText(pane,
-                                                   what == speech::ReadingView::Copy::WholeDocument
-                                                       ? pane::PaneCopy::WholeDocument
+    using Copy = speech::ReadingView::Copy;
+    const pane::PaneRead read =
+        pane::readPaneText(pane,
+                           what == Copy::WholeDocument ? pane::PaneCopy::WholeDocument
+                           : what == Copy::Article     ? pane::PaneCopy::Article
                                                        : pane::PaneCopy::Selection,
-                                                   cancelled);
+                           cancelled);
     // The pane's text is spoken next: its words can be followed in the document.
     if (read == pane::PaneRead::Copied && !pane.showsNoText()) {
         const auto* page = qobject_cast<const pane::PanePage*>(pane.Document());
-        follower.copied(page ? page->selectionLanguage() : QString());
+        follower.copied(page ? page->selectionLanguage() : QString(), what == Copy::Article);
     }
     // A viewer that failed to open its document while the read waited for it, or found that
     // it has no text.

@@ -25,8 +25,9 @@ public:
     ~PaneFollower();
 
     pane::SpokenWordHighlight* highlight() const { return highlight_.get(); }
-    // The pane's text has just been copied for a reading; `language` is the one it declares.
-    void copied(const QString& language);
+    // The pane's text has just been copied for a reading (`article`: the page's article);
+    // `language` is the one it declares.
+    void copied(const QString& language, bool article = false);
     // The text box now holds `text` (its change count `changes`); `lastStream` is the last
     // stream queued before it.
     void textSet(const QString& text, quint64 changes, int lastStream);

@@ -68,6 +68,9 @@ void ReadingMenu::show(bool onLink, const QString& selected, const QPoint& inPan
                 this, [this] { commands_.readSelection(); });
     connect(menu->addAction(QStringLiteral("Read from here")), &QAction::triggered, this,
             [this, inPane] { readFromHere(inPane); });
+    QAction* article = menu->addAction(QStringLiteral("Read the article"));
+    article->setShortcut(Qt::CTRL | Qt::Key_F5);
+    connect(article, &QAction::triggered, this, [this] { commands_.readArticle(); });
     QAction* save = menu->addAction(QStringLiteral("Save the speech as an audio file…"));
     save->setShortcut(QKeySequence::Save);
     connect(save, &QAction::triggered, this, [this] { commands_.saveSpeech(); });

@@ -1,10 +1,10 @@
 #pragma once
 
 // The reading menu: a right click in the document opens a small menu of reading commands
-// (read the selection, read from here, save the speech) and, on a link, the link's; the Menu key
-// or Shift+F10 in the document opens it at the caret or the selection. Shift and the right button
-// give the engine's own menu. It is given the pane and what its commands do; the window decides
-// whether they may run.
+// (read the selection, read from here, read the article, save the speech) and, on a link, the
+// link's; the Menu key or Shift+F10 in the document opens it at the caret or the selection. Shift
+// and the right button give the engine's own menu. It is given the pane and what its commands do;
+// the window decides whether they may run.
 
 #include <QMenu>
 #include <QObject>
@@ -25,6 +25,7 @@ class ReadingMenu : public QObject {
 public:
     struct Commands {
         std::function<void()> readSelection;
+        std::function<void()> readArticle;
         std::function<void()> saveSpeech;
         // True while commands may not run (a read under way, the program ending).
         std::function<bool()> blocked;

@@ -218,6 +218,22 @@ std::optional<QString> PanePage::selectionText(bool selectAll, int timeoutMs,
     return *answer;
 }
 
+std::optional<QString> PanePage::articleText(int timeoutMs, const std::function<bool()>& giveUp) {
+    // Readability, then the script that runs it, in the world of ours of the main frame.
+    auto answer = std::make_shared<std::optional<QString>>();
+    auto language = std::make_shared<QString>();
+    runJavaScript(paneScript(QStringLiteral("lib/readability/Readability.js")) + QLatin1Char('\n') +
+                      paneScript(QStringLiteral("article.js")),
+                  QWebEngineScript::ApplicationWorld, [answer, language](const QVariant& v) {
+                      const QVariantMap m = v.toMap();
+                      *answer = m.value(QStringLiteral("text")).toString();
+                      *language = m.value(QStringLiteral("lang")).toString();
+                  });
+    vd::waitUntil([&] { return answer->has_value() || (giveUp && giveUp()); }, timeoutMs);
+    selectionLanguage_ = answer->has_value() ? *language : QString();
+    return *answer;
+}
+
 bool PanePage::replaceRenderer(std::function<void()> then) {
     const qint64 pid = renderProcessPid();
     // No process of its own (none started yet, or the engine runs in this process).

@@ -66,8 +66,12 @@ public:
     // selected; none when the page does not answer within `timeoutMs` or `giveUp` holds first.
     std::optional<QString> selectionText(bool selectAll, int timeoutMs,
                                          const std::function<bool()>& giveUp = {});
-    // The language the document declares where the text last taken by selectionText() starts
-    // (its `lang`, such as "de" or "pt-BR"), or empty when it declares none.
+    // The article of the page (its main text, found by Readability on a copy of the document:
+    // the page, its selection and its scripts see nothing), each paragraph on a line of its own.
+    // Empty when the page holds no article; none as for selectionText().
+    std::optional<QString> articleText(int timeoutMs, const std::function<bool()>& giveUp = {});
+    // The language the document declares where the text last taken by selectionText() or
+    // articleText() starts (its `lang`, such as "de" or "pt-BR"), or empty when it declares none.
     QString selectionLanguage() const { return selectionLanguage_; }
 
     // True when a trivial script of the pane's own answers within `timeoutMs` (false for a page

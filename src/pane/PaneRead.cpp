@@ -137,6 +137,11 @@ PaneRead readPaneText(WebBrowserEx& pane, PaneCopy what, const std::function<boo
         return PaneRead::NotReady;
     if (gone())
         return PaneRead::Cancelled;
+    // A document of a viewer of ours is its text: its article is the whole of it.
+    const bool pdf =
+        isPdf(QUrl(pane.LocationURL())) && !DocumentSchemeHandler::isInternal(page->url());
+    if (what == PaneCopy::Article && (page->viewerState() != PanePage::ViewerState::None || pdf))
+        what = PaneCopy::WholeDocument;
     if (what == PaneCopy::WholeDocument && page->viewerState() != PanePage::ViewerState::None) {
         const bool ready = vd::waitUntil(
             [&] {
@@ -150,14 +155,16 @@ PaneRead readPaneText(WebBrowserEx& pane, PaneCopy what, const std::function<boo
             return PaneRead::NotReady;
     }
 
-    if (isPdf(QUrl(pane.LocationURL())) && !DocumentSchemeHandler::isInternal(page->url()))
+    if (pdf)
         return readEnginePdf(pane, what, stop, timeoutMs);
 
     // The focus request: the pane passes it on to the browser, where the selection and the
     // spoken word then show as the document's. The copy itself does not depend on it.
     pane.setFocus(Qt::OtherFocusReason);
     const std::optional<QString> text =
-        page->selectionText(what == PaneCopy::WholeDocument, kAnswerMs, gone);
+        what == PaneCopy::Article
+            ? page->articleText(kAnswerMs, gone)
+            : page->selectionText(what == PaneCopy::WholeDocument, kAnswerMs, gone);
     if (gone())
         return PaneRead::Cancelled;
     if (!text)

@@ -10,8 +10,9 @@ namespace vd::pane {
 
 class WebBrowserEx;
 
-// What the reading commands copy from the pane.
-enum class PaneCopy { WholeDocument, Selection };
+// What the reading commands copy from the pane: the article is a web page's main text (a
+// document shown by a viewer of ours, or the engine's PDF viewer, is read whole).
+enum class PaneCopy { WholeDocument, Selection, Article };
 
 // How reading the pane's text ended.
 enum class PaneRead {

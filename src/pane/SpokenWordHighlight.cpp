@@ -72,7 +72,7 @@ void SpokenWordHighlight::run(const QString& call, bool withScript) const {
     page->runJavaScript(source, QWebEngineScript::ApplicationWorld);
 }
 
-void SpokenWordHighlight::captureCopy() {
+void SpokenWordHighlight::captureCopy(bool article) {
     QWebEnginePage* page = pane_ ? pane_->Document() : nullptr;
     if (!page)
         return;
@@ -80,9 +80,10 @@ void SpokenWordHighlight::captureCopy() {
     active_ = false;
     captured_ = true;
     document_ = page->url();
-    run(QStringLiteral("__varedidaFollow.setColours('%1', '%2'); __varedidaFollow.capture(%3);")
+    run(QStringLiteral("__varedidaFollow.setColours('%1', '%2'); __varedidaFollow.capture(%3, %4);")
             .arg(fill_, edge_)
-            .arg(id_),
+            .arg(id_)
+            .arg(article ? QLatin1String("true") : QLatin1String("false")),
         true);
 }
 

@@ -35,8 +35,9 @@ public:
     static inline const QColor kEdge = QColor(0xd9, 0x7a, 0x00);
     void setColours(const QColor& fill, const QColor& edge);
 
-    // The pane's text or selection has just been copied.
-    void captureCopy();
+    // The pane's text or selection has just been copied (with `article`, the page's article:
+    // the range it spans is the one followed).
+    void captureCopy(bool article = false);
     // The copied text is being spoken. Without a copy captured since the last start, the text
     // is not the pane's: the reading before ends and no other begins.
     void start(const QString& spokenText);

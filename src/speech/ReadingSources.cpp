@@ -62,6 +62,9 @@ std::optional<QString> ReadingSources::copy(ReadingView::Copy what) {
         return refuse(what == ReadingView::Copy::Selection
                           ? "Nothing is selected in the document. Select the text to read, or "
                             "play the whole material."
+                      : what == ReadingView::Copy::Article
+                          ? "No article was found in the page: it holds no text long enough to "
+                            "be one. Select the text to read, or play the whole material."
                           : "The document shown has no text to select, so there is nothing to "
                             "read.");
     case ReadingView::Result::NotCopied:

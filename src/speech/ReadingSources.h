@@ -15,7 +15,8 @@ namespace vd::speech {
 
 class ReadingView {
 public:
-    enum class Copy { WholeDocument, Selection };
+    // The article: a web page's main text, without its navigation, sidebars and footer.
+    enum class Copy { WholeDocument, Selection, Article };
     enum class Result {
         Copied,      // the clipboard holds the copied text
         NoSelection, // nothing to copy: nothing selected, or no text that select-all takes
@@ -53,6 +54,8 @@ public:
     // why and speaks nothing: the clipboard's earlier text is never taken for the document's.
     void playWholeDocument() { read(ReadingView::Copy::WholeDocument); }
     void playSelection() { read(ReadingView::Copy::Selection); }
+    // Read the article: a web page's main text, read and followed like a selection.
+    void playArticle() { read(ReadingView::Copy::Article); }
     // Play the whole material from a place in it: `start` finds the offset in the copied text.
     void playWholeDocumentFrom(const std::function<int(const QString& text)>& start);
     // The whole document's text, copied as play the whole material copies it, for another

@@ -695,6 +695,7 @@ namespace {
 // under the pointer to the end, on a page, a text file and an XML file alike; "Read the
 // selection aloud" appears only with a selection; a link adds its own commands.
 const QString kSaveEntry = QStringLiteral("Save the speech as an audio file…");
+const QString kArticleEntry = QStringLiteral("Read the article");
 
 class ReadingMenu : public Reading {
 protected:
@@ -774,7 +775,8 @@ TEST_F(ReadingMenu, ReadFromHereReadsFromTheWordToTheEnd) {
         QMenu* menu = rightClick(at);
         ASSERT_NE(menu, nullptr) << c.file;
         // Nothing selected, no link: reading from here, and saving the speech.
-        EXPECT_EQ(actions(menu), (QStringList{QStringLiteral("Read from here"), kSaveEntry}))
+        EXPECT_EQ(actions(menu),
+                  (QStringList{QStringLiteral("Read from here"), kArticleEntry, kSaveEntry}))
             << c.file;
         app->voice->calls.clear();
         choose(menu, QStringLiteral("Read from here"));
@@ -794,8 +796,8 @@ TEST_F(ReadingMenu, ASelectionAndALinkAddTheirCommands) {
     app->form->WB()->setStatusText(QStringLiteral("https://example.org/next"));
     QMenu* menu = rightClick(wordInPane(QStringLiteral("gamma")));
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(actions(menu), (QStringList{"Read the selection aloud", "Read from here", kSaveEntry,
-                                          "Copy link", "Open link"}));
+    EXPECT_EQ(actions(menu), (QStringList{"Read the selection aloud", "Read from here",
+                                          kArticleEntry, kSaveEntry, "Copy link", "Open link"}));
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
     choose(menu, QStringLiteral("Copy link"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://example.org/next"));
@@ -848,8 +850,8 @@ TEST_F(ReadingMenu, TheKeyboardOpensItAtTheSelection) {
             10000))
             << k.key;
         EXPECT_EQ(app->form->findChildren<QMenu*>(QStringLiteral("readingMenu")).size(), 1);
-        EXPECT_EQ(actions(menu),
-                  (QStringList{"Read the selection aloud", "Read from here", kSaveEntry}));
+        EXPECT_EQ(actions(menu), (QStringList{"Read the selection aloud", "Read from here",
+                                              kArticleEntry, kSaveEntry}));
         // Near the selection, not wherever the pointer is.
         const QRect pane(app->form->WB()->mapToGlobal(QPoint(0, 0)), app->form->WB()->size());
         EXPECT_TRUE(pane.contains(menu->geometry().topLeft())) << k.key;
@@ -859,6 +861,49 @@ TEST_F(ReadingMenu, TheKeyboardOpensItAtTheSelection) {
         EXPECT_EQ(app->voice->lastSpokenText.trimmed(), QStringLiteral("Selected words."));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Read the article, by Ctrl+F5 and from the reading menu: a news page's article is read and
+// followed without the page's menus and footer, while F5 still reads all of the page. A page
+// with no article says so and reads nothing.
+TEST_F(ReadingMenu, ReadTheArticleReadsThePagesMainTextAlone) {
+    show(write(QStringLiteral("news.html"), vdtest::articlePage().toUtf8()));
+    const auto expectArticle = [&](const char* how) {
+        ASSERT_TRUE(waitUntil([&] { return !app->voice->calls.isEmpty(); }, 10000)) << how;
+        ASSERT_TRUE(app->messages.boxes.empty()) << app->messages.boxes[0].text.toStdString();
+        const QString text = app->form->MainTxtBox()->text();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Rivers in winter\nThe northern rivers")))
+            << how << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("2. The Yenisei"))) << how;
+        EXPECT_FALSE(text.contains(QStringLiteral("Search the site"))) << how;
+        EXPECT_FALSE(text.contains(QStringLiteral("Copyright"))) << how;
+        EXPECT_EQ(app->voice->lastSpokenText, text) << how;
+        app->form->button(QStringLiteral("stopbtn"))->click();
+    };
+    app->voice->calls.clear();
+    pressKey(app->form.get(), Qt::Key_F5, Qt::ControlModifier);
+    expectArticle("Ctrl+F5");
+
+    app->voice->calls.clear();
+    QMenu* menu = rightClick(wordInPane(QStringLiteral("northern")));
+    ASSERT_NE(menu, nullptr);
+    choose(menu, kArticleEntry);
+    expectArticle("the reading menu");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    app->voice->calls.clear();
+    pressKey(app->form.get(), Qt::Key_F5);
+    ASSERT_TRUE(waitUntil([&] { return !app->voice->calls.isEmpty(); }, 10000));
+    EXPECT_TRUE(app->form->MainTxtBox()->text().contains(QStringLiteral("Search the site")));
+    app->form->button(QStringLiteral("stopbtn"))->click();
+
+    show(write(QStringLiteral("empty.html"), "<html><body><img alt=''></body></html>"));
+    app->voice->calls.clear();
+    pressKey(app->form.get(), Qt::Key_F5, Qt::ControlModifier);
+    ASSERT_EQ(app->messages.boxes.size(), 1u);
+    EXPECT_TRUE(app->messages.boxes[0].text.contains(QStringLiteral("No article was found")))
+        << app->messages.boxes[0].text.toStdString();
+    EXPECT_TRUE(app->voice->calls.isEmpty());
 }
 
 } // namespace

@@ -199,6 +199,36 @@ TEST_F(SpokenWordTest, ListItemsAreReadWithTheirNumbers) {
     }
 }
 
+// Read the article: a news page's article is read without the page's navigation, search form,
+// sidebar and footer, its title and list numbers with it; the page, its selection and its text
+// stay as they were; and the words read, the title's too, are highlighted where they are.
+TEST_F(SpokenWordTest, TheArticleOfAPageIsReadAndFollowedWithoutItsMenus) {
+    const QString path = writeFile(QStringLiteral("news.html"), vdtest::articlePage().toUtf8());
+    pane_->Navigate(path);
+    ASSERT_TRUE(waitNewDocument(fileUrl(path)));
+    const QString before = ask(QStringLiteral("document.documentElement.outerHTML")).toString();
+    ask(QStringLiteral("getSelection().selectAllChildren(document.querySelector('nav'))"));
+    QApplication::clipboard()->clear();
+    ASSERT_EQ(readPaneText(*pane_, PaneCopy::Article, {}, 30000), PaneRead::Copied);
+    const QString text = QApplication::clipboard()->text();
+    const std::string shown = text.toStdString();
+    for (const char* expected :
+         {"The northern rivers freeze", "1. The Lena", "2. The Yenisei", "ice roads close."})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << shown;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Rivers in winter\n"))) << shown;
+    for (const char* unwanted : {"Home", "Search the site", "Related stories", "Copyright"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(unwanted))) << unwanted << "\n" << shown;
+    // The page is as it was, the user's selection too.
+    EXPECT_EQ(ask(QStringLiteral("document.documentElement.outerHTML")).toString(), before);
+    EXPECT_EQ(ask(QStringLiteral("getSelection().toString().trim()")).toString(),
+              QStringLiteral("Home Prev Next"));
+
+    highlight_->captureCopy(true);
+    highlight_->start(text);
+    ASSERT_TRUE(vd::waitUntil([&] { return state().value("done").toBool(); }, 20000));
+    expectEveryWordFound(text, 1, {QStringLiteral("1."), QStringLiteral("2.")});
+}
+
 // A plain text file and a PDF (through its viewer): every word, the last one included.
 TEST_F(SpokenWordTest, EveryWordOfATextFileAndAPdfIsFound) {
     QString plain;

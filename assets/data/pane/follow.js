@@ -1,7 +1,8 @@
 // The word being spoken, highlighted in the document. Runs in the program's own script world of
 // the page (the page's scripts cannot see it) and is driven by the program:
-//   capture(id)            right after the program copied the document's text or its selection:
-//                          keeps the range that the copy took;
+//   capture(id, article)   right after the program copied the document's text or its selection:
+//                          keeps the range that the copy took (with `article`, the range the
+//                          page's article spans, see article.js);
 //   build(id, text)        the copied text is being spoken: maps each of its characters onto the
 //                          document's text nodes, in pieces (true when the map is complete);
 //   proceed(id)            the next piece (true when the map is complete);
@@ -90,12 +91,15 @@
 
   // --- the reading and its map ---------------------------------------------------------------
 
-  function capture(id) {
+  function capture(id, article) {
     clear();
     const selection = document.getSelection();
+    let range = selection.rangeCount ? selection.getRangeAt(0).cloneRange() : null;
+    if (article)
+      range = window.__varedidaArticleRange || null;
     reading = {
       id,
-      range: selection.rangeCount ? selection.getRangeAt(0).cloneRange() : null,
+      range,
       text: null,
       // Segments of the map: text[t .. t + l) lies at nodes[n] from offset o on.
       segT: [], segN: [], segO: [], segL: [],

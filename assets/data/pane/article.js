@@ -1,0 +1,99 @@
+// The article of the shown page: its main text as Readability finds it (the page's navigation,
+// search, sidebars and footer left out). Runs in the program's own script world of the main
+// frame, after Readability's script; answers {text, lang}: the article's title and text
+// (paragraphs, list items and headings on lines of their own, a numbered item with its number),
+// or '' when the page holds none, and the language the page declares.
+// Readability takes apart a copy of the document, never the page: the page, its selection and
+// its scripts see nothing. The range of the page the article's text spans is kept for the
+// spoken word's highlight (window.__varedidaArticleRange).
+(function () {
+  'use strict';
+  const lang = String(document.documentElement.lang || '').trim();
+  window.__varedidaArticleRange = null;
+  if (!document.body)
+    return {text: '', lang};
+
+  // The copy, with each of its text nodes' original in the page.
+  const copy = document.cloneNode(true);
+  const original = new Map();
+  const walkPage = document.createTreeWalker(document, NodeFilter.SHOW_TEXT);
+  const walkCopy = copy.createTreeWalker(copy, NodeFilter.SHOW_TEXT);
+  for (let a = walkPage.nextNode(), b = walkCopy.nextNode(); a && b;
+       a = walkPage.nextNode(), b = walkCopy.nextNode())
+    original.set(b, a);
+
+  let article = null;
+  try {
+    article = new Readability(copy, {serializer: element => element}).parse();
+  } catch (e) {
+    console.warn('the article could not be found: ' + e);
+  }
+  if (!article || !article.content)
+    return {text: '', lang};
+
+  // The article's text, laid out as a page shows it: blocks on lines of their own.
+  const BLOCKS = new Set(['address', 'article', 'aside', 'blockquote', 'dd', 'div', 'dl', 'dt',
+                          'figcaption', 'figure', 'footer', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6',
+                          'header', 'hr', 'li', 'main', 'ol', 'p', 'pre', 'section', 'table',
+                          'tr', 'ul']);
+  let text = '';
+  let first = null, last = null;
+  const lineEnd = () => {
+    if (text && !text.endsWith('\n'))
+      text += '\n';
+  };
+  (function walk(node, pre) {
+    for (let child = node.firstChild; child; child = child.nextSibling) {
+      if (child.nodeType === Node.TEXT_NODE) {
+        let data = pre ? child.data : child.data.replace(/\s+/g, ' ');
+        if (!pre && (text === '' || /\s$/.test(text)))
+          data = data.replace(/^ /, '');
+        text += data;
+        const live = original.get(child);
+        if (live && /\S/.test(data)) {
+          first = first || live;
+          last = live;
+        }
+      } else if (child.nodeType === Node.ELEMENT_NODE) {
+        const name = child.localName;
+        if (name === 'br') {
+          text = text.replace(/ $/, '') + '\n';
+          continue;
+        }
+        const block = BLOCKS.has(name);
+        if (block)
+          lineEnd();
+        if (name === 'li' && child.parentElement && child.parentElement.localName === 'ol') {
+          const items = Array.from(child.parentElement.children).filter(c => c.localName === 'li');
+          const start = parseInt(child.parentElement.getAttribute('start'), 10) || 1;
+          text += (start + items.indexOf(child)) + '. ';
+        }
+        walk(child, pre || name === 'pre');
+        if (block)
+          lineEnd();
+        else if (name === 'td' || name === 'th')
+          text += ' ';
+      }
+    }
+  })(article.content, false);
+  text = text.replace(/[ \t]+\n/g, '\n').replace(/\n{2,}/g, '\n').trim();
+  if (!text || !first)
+    return {text: '', lang};
+
+  // Readability gives the title apart from the text: it is read first, and followed in the
+  // page's heading that shows it, if one comes just before the text.
+  const range = document.createRange();
+  range.setStart(first, 0);
+  const title = String(article.title || '').replace(/\s+/g, ' ').trim();
+  if (title && !text.startsWith(title)) {
+    text = title + '\n' + text;
+    const heading = Array.from(document.querySelectorAll('h1, h2, h3')).find(
+        h => h.textContent.replace(/\s+/g, ' ').trim() === title &&
+             range.comparePoint(h, 0) < 0);
+    if (heading)
+      range.setStart(heading, 0);
+  }
+  range.setEnd(last, last.data.length);
+  window.__varedidaArticleRange = range;
+  return {text: text.replace(/\u00a0/g, ' '), lang};
+})()
