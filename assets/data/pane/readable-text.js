@@ -35,7 +35,8 @@
     case 'decimal': return number + '. ';
     case 'decimal-leading-zero': return (number < 10 ? '0' : '') + number + '. ';
     case 'lower-roman': return number > 0 && number < 4000 ? roman(number) + '. ' : '';
-    case 'upper-roman': return number > 0 && number < 4000 ? roman(number).toUpperCase() + '. ' : '';
+    case 'upper-roman':
+      return number > 0 && number < 4000 ? roman(number).toUpperCase() + '. ' : '';
     case 'lower-alpha': case 'lower-latin': return number > 0 ? alphabetic(number) + '. ' : '';
     case 'upper-alpha': case 'upper-latin':
       return number > 0 ? alphabetic(number).toUpperCase() + '. ' : '';

@@ -51,8 +51,8 @@ window.PdfText = (function () {
   }
 
   // The lines at one edge of a page (rows from that edge inwards) set apart from the text by a
-  // wider gap than the document's lines usually have between them (`usual`): the edge line, or the two edge lines
-  // when the gap after the second is the wider (a running head of two lines).
+  // wider gap than the document's lines usually have between them (`usual`): the edge line, or
+  // the two edge lines when the gap after the second is the wider (a running head of two lines).
   function edgeRows(rows, usual) {
     const gap = k => Math.abs(rows[k].y - rows[k + 1].y);
     const apart = k => k + 1 >= rows.length || gap(k) > 1.4 * usual;
@@ -151,7 +151,8 @@ window.PdfText = (function () {
     // Footnote markers: a short run of digits or signs, raised and smaller, right after a letter.
     for (let k = 1; k < flat.length; k++) {
       const {part, item} = flat[k], before = flat[k - 1];
-      if (before.p !== flat[k].p || before.part.eol || !/^[\p{N}*\u2020\u2021\u00a7]{1,3}$/u.test(part.text) ||
+      if (before.p !== flat[k].p || before.part.eol ||
+          !/^[\p{N}*\u2020\u2021\u00a7]{1,3}$/u.test(part.text) ||
           !/\p{L}$/u.test(before.part.text) || item.height > 0.85 * before.item.height ||
           item.y < before.item.y + 0.2 * before.item.height)
         continue;
@@ -183,7 +184,8 @@ window.PdfText = (function () {
         n++;
       if (n === seq.length || !/^\p{Ll}/u.test(seq[n].part.text.trimStart()))
         continue;
-      const head = (line.slice(0, -1).match(/[\p{L}\p{N}]+(?:[-\u2010][\p{L}\p{N}]+)*$/u) || [''])[0];
+      const head =
+          (line.slice(0, -1).match(/[\p{L}\p{N}]+(?:[-\u2010][\p{L}\p{N}]+)*$/u) || [''])[0];
       const tail = (seq[n].part.text.trimStart().match(/^[\p{L}\p{N}]+/u) || [''])[0];
       words = words || wordsOf(pages, skipped);
       const keep = line.slice(-1) !== '\u00ad' && !words.has((head + tail).toLowerCase()) &&
@@ -227,5 +229,5 @@ window.PdfText = (function () {
     return withoutLeaders(out).replace(/\n$/, '');
   }
 
-  return {read, textOf, furniture, withoutLeaders};
+  return {read, textOf};
 })();
