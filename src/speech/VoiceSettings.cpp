@@ -14,12 +14,21 @@ VoiceSettings::VoiceSettings(platform::ISpeechVoice* voice, PlaybackController* 
                              VoiceSettingsView* view)
     : voice_(voice), playback_(playback), view_(view) {}
 
+namespace {
+
+// The voice list's entries: each voice's description, in the voices' order.
+QStringList descriptionsOf(const platform::ObjectTokens& tokens) {
+    QStringList descriptions;
+    for (const auto& token : tokens)
+        descriptions << token->GetDescription(0);
+    return descriptions;
+}
+
+} // namespace
+
 void VoiceSettings::fillVoiceList() {
     platform::ISpeechVoice& voice = requireVoice(voice_);
-    QStringList descriptions;
-    for (const auto& token : voice.GetVoices())
-        descriptions << token->GetDescription(0);
-    view_->setVoiceEntries(descriptions);
+    view_->setVoiceEntries(descriptionsOf(voice.GetVoices()));
     // With no voice there is no entry 0: the selection fails and so does the start-up.
     view_->showVoiceEntry(0);
     setVoiceToken(0);
@@ -31,10 +40,7 @@ void VoiceSettings::catchUpVoiceList() {
     if (tokens.Count() <= view_->voiceEntries().size())
         return;
     const int shown = view_->shownVoiceEntry();
-    QStringList descriptions;
-    for (const auto& token : tokens)
-        descriptions << token->GetDescription(0);
-    view_->setVoiceEntries(descriptions);
+    view_->setVoiceEntries(descriptionsOf(tokens));
     view_->showVoiceEntry(shown);
 }
 

@@ -32,6 +32,20 @@ QStringList headings(const speech::VoicesWindow& w) {
     return h;
 }
 
+// Opens the Voices window by its keys, pressed with the focus on the folder tree; null when it
+// does not show.
+speech::VoicesWindow* openVoicesWindow(StartedApp& app) {
+    QTest::keyClick(app.form->TreeView1(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    speech::VoicesWindow* w = nullptr;
+    waitUntil(
+        [&] {
+            w = app.form->findChild<speech::VoicesWindow*>();
+            return w && w->isVisible();
+        },
+        5000);
+    return w && w->isVisible() ? w : nullptr;
+}
+
 // The installed voices grouped as the window shows them: under the language's own name, found
 // by any words of the voice's or the language's names.
 TEST(VoicesWindow, LanguagesUnderTheirOwnNames) {
@@ -80,14 +94,8 @@ TEST(VoicesWindow, EveryVoiceFoundByTypingHeardOnSpaceAndChosenByEnter) {
     ASSERT_TRUE(app.loaded);
 
     // The keys open it from anywhere in the window.
-    QTest::keyClick(app.form->TreeView1(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
-    speech::VoicesWindow* w = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            w = app.form->findChild<speech::VoicesWindow*>();
-            return w && w->isVisible();
-        },
-        5000));
+    speech::VoicesWindow* w = openVoicesWindow(app);
+    ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Voices"));
     // Every voice, each once.
     QList<int> all = w->shownVoices();
@@ -166,14 +174,8 @@ TEST(VoicesWindow, ASpeechDispatcherVoiceIsChosenAndHeardLikeAnyOther) {
     StartedApp app;
     ASSERT_TRUE(app.loaded);
     ASSERT_TRUE(speech::platform::waitForAllVoices(30000));
-    QTest::keyClick(app.form->TreeView1(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
-    speech::VoicesWindow* w = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            w = app.form->findChild<speech::VoicesWindow*>();
-            return w && w->isVisible();
-        },
-        5000));
+    speech::VoicesWindow* w = openVoicesWindow(app);
+    ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->shownVoices().size(), app.form->VoiceCB()->count());
     QTest::keyClicks(w->filterBox(), QStringLiteral("russian speech-dispatcher"));
     const QList<int> shown = w->shownVoices();
