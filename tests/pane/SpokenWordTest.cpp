@@ -200,7 +200,8 @@ TEST_F(SpokenWordTest, ListItemsAreReadWithTheirNumbers) {
 }
 
 // Read the article: a news page's article is read without the page's navigation, search form,
-// sidebar and footer, its title and list numbers with it; the page, its selection and its text
+// sidebar and footer (nor the readers' comments amid the article), its title and list numbers
+// with it; the page, its selection and its text
 // stay as they were; and the words read, the title's too, are highlighted where they are.
 TEST_F(SpokenWordTest, TheArticleOfAPageIsReadAndFollowedWithoutItsMenus) {
     const QString path = writeFile(QStringLiteral("news.html"), vdtest::articlePage().toUtf8());
@@ -216,7 +217,8 @@ TEST_F(SpokenWordTest, TheArticleOfAPageIsReadAndFollowedWithoutItsMenus) {
          {"The northern rivers freeze", "1. The Lena", "2. The Yenisei", "ice roads close."})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << shown;
     EXPECT_TRUE(text.startsWith(QStringLiteral("Rivers in winter\n"))) << shown;
-    for (const char* unwanted : {"Home", "Search the site", "Related stories", "Copyright"})
+    for (const char* unwanted :
+         {"Home", "Search the site", "Reader comment", "Related stories", "Copyright"})
         EXPECT_FALSE(text.contains(QString::fromUtf8(unwanted))) << unwanted << "\n" << shown;
     // The page is as it was, the user's selection too.
     EXPECT_EQ(ask(QStringLiteral("document.documentElement.outerHTML")).toString(), before);

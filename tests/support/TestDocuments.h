@@ -212,27 +212,41 @@ inline QByteArray makeManualPdf() {
 }
 
 // A news page: navigation ("Home Prev Next"), a search form ("Search the site"), an article
-// (its title, three paragraphs and a numbered list: "1. The Lena", "2. The Yenisei"), a sidebar
+// (its title, three paragraphs, readers' comments after the first ("Reader comment 1: ...") and a
+// numbered list: "1. The Lena", "2. The Yenisei"), a sidebar
 // ("Related stories") and a footer ("Copyright").
 inline QString articlePage() {
     return QStringLiteral(
-        "<!DOCTYPE html><html lang=\"en\"><head><title>Rivers in winter</title></head><body>"
-        "<header><nav><a href=\"#\">Home</a> <a href=\"#\">Prev</a> <a href=\"#\">Next</a>"
-        "</nav><form><label>Search the site <input name=\"q\"></label></form></header>"
-        "<main><article><h1>Rivers in winter</h1>"
-        "<p>The northern rivers freeze for half of the year, and the towns along them change "
-        "their ways: boats are drawn up on the banks, and the ice becomes a road for trucks "
-        "and buses that cannot cross the water in summer.</p>"
-        "<p>Two rivers carry most of the winter traffic, each of them wider than many lakes, "
-        "and each with a road marked out on its ice from December to April by the people who "
-        "live beside it.</p><ol><li>The Lena, which runs north to the Laptev Sea.</li>"
-        "<li>The Yenisei, which drains the middle of Siberia.</li></ol>"
-        "<p>When the spring comes the ice breaks up in a few days, the water rises over the "
-        "banks, and the ice roads close.</p></article></main>"
-        "<aside><h2>Related stories</h2><ul><li><a href=\"#\">Lakes</a></li>"
-        "<li><a href=\"#\">Roads</a></li></ul></aside>"
-        "<footer>Copyright 2026 The Example News. All rights reserved.</footer>"
-        "</body></html>");
+               "<!DOCTYPE html><html lang=\"en\"><head><title>Rivers in winter</title></head><body>"
+               "<header><nav><a href=\"#\">Home</a> <a href=\"#\">Prev</a> <a href=\"#\">Next</a>"
+               "</nav><form><label>Search the site <input name=\"q\"></label></form></header>"
+               "<main><article><h1>Rivers in winter</h1>"
+               "<p>The northern rivers freeze for half of the year, and the towns along them "
+               "change "
+               "their ways: boats are drawn up on the banks, and the ice becomes a road for trucks "
+               "and buses that cannot cross the water in summer.</p>") +
+           // Readers' comments inside the article, longer than a few lines.
+           [] {
+               QString comments = QStringLiteral("<div class=\"comments\">");
+               for (int i = 1; i <= 6; ++i)
+                   comments += QStringLiteral("<p>Reader comment %1: I drove on the river ice "
+                                              "once, and I would do it again next winter.</p>")
+                                   .arg(i);
+               return comments + QStringLiteral("</div>");
+           }() +
+           QStringLiteral(
+               "<p>Two rivers carry most of the winter traffic, each of them wider than many "
+               "lakes, "
+               "and each with a road marked out on its ice from December to April by the people "
+               "who "
+               "live beside it.</p><ol><li>The Lena, which runs north to the Laptev Sea.</li>"
+               "<li>The Yenisei, which drains the middle of Siberia.</li></ol>"
+               "<p>When the spring comes the ice breaks up in a few days, the water rises over the "
+               "banks, and the ice roads close.</p></article></main>"
+               "<aside><h2>Related stories</h2><ul><li><a href=\"#\">Lakes</a></li>"
+               "<li><a href=\"#\">Roads</a></li></ul></aside>"
+               "<footer>Copyright 2026 The Example News. All rights reserved.</footer>"
+               "</body></html>");
 }
 
 // A one-page PDF.

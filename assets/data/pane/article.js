@@ -4,12 +4,12 @@
 // (paragraphs, list items and headings on lines of their own, a numbered item with its number),
 // or '' when the page holds none, and the language the page declares.
 // Readability takes apart a copy of the document, never the page: the page, its selection and
-// its scripts see nothing. The range of the page the article's text spans is kept for the
-// spoken word's highlight (window.__varedidaArticleRange).
+// its scripts see nothing. The page's text nodes that hold the article's text, in its order, are
+// kept for the spoken word's highlight (window.__varedidaArticleNodes).
 (function () {
   'use strict';
   const lang = String(document.documentElement.lang || '').trim();
-  window.__varedidaArticleRange = null;
+  window.__varedidaArticleNodes = [];
   if (!document.body)
     return {text: '', lang};
 
@@ -37,7 +37,7 @@
                           'header', 'hr', 'li', 'main', 'ol', 'p', 'pre', 'section', 'table',
                           'tr', 'ul']);
   let text = '';
-  let first = null, last = null;
+  const nodes = [];
   const lineEnd = () => {
     if (text && !text.endsWith('\n'))
       text += '\n';
@@ -50,10 +50,8 @@
           data = data.replace(/^ /, '');
         text += data;
         const live = original.get(child);
-        if (live && /\S/.test(data)) {
-          first = first || live;
-          last = live;
-        }
+        if (live && /\S/.test(data))
+          nodes.push(live);
       } else if (child.nodeType === Node.ELEMENT_NODE) {
         const name = child.localName;
         if (name === 'br') {
@@ -77,23 +75,25 @@
     }
   })(article.content, false);
   text = text.replace(/[ \t]+\n/g, '\n').replace(/\n{2,}/g, '\n').trim();
-  if (!text || !first)
+  if (!text || !nodes.length)
     return {text: '', lang};
 
   // Readability gives the title apart from the text: it is read first, and followed in the
-  // page's heading that shows it, if one comes just before the text.
-  const range = document.createRange();
-  range.setStart(first, 0);
+  // page's heading that shows it, if one comes before the text.
   const title = String(article.title || '').replace(/\s+/g, ' ').trim();
   if (title && !text.startsWith(title)) {
     text = title + '\n' + text;
     const heading = Array.from(document.querySelectorAll('h1, h2, h3')).find(
         h => h.textContent.replace(/\s+/g, ' ').trim() === title &&
-             range.comparePoint(h, 0) < 0);
-    if (heading)
-      range.setStart(heading, 0);
+             (h.compareDocumentPosition(nodes[0]) & Node.DOCUMENT_POSITION_FOLLOWING));
+    if (heading) {
+      const inHeading = [];
+      const walk = document.createTreeWalker(heading, NodeFilter.SHOW_TEXT);
+      for (let n = walk.nextNode(); n; n = walk.nextNode())
+        inHeading.push(n);
+      nodes.unshift(...inHeading);
+    }
   }
-  range.setEnd(last, last.data.length);
-  window.__varedidaArticleRange = range;
+  window.__varedidaArticleNodes = nodes;
   return {text: text.replace(/\u00a0/g, ' '), lang};
 })()

@@ -1,8 +1,8 @@
 // The word being spoken, highlighted in the document. Runs in the program's own script world of
 // the page (the page's scripts cannot see it) and is driven by the program:
 //   capture(id, article)   right after the program copied the document's text or its selection:
-//                          keeps the range that the copy took (with `article`, the range the
-//                          page's article spans, see article.js);
+//                          keeps the range that the copy took (with `article`, the text nodes
+//                          of the page's article, see article.js);
 //   build(id, text)        the copied text is being spoken: maps each of its characters onto the
 //                          document's text nodes, in pieces (true when the map is complete);
 //   proceed(id)            the next piece (true when the map is complete);
@@ -94,12 +94,11 @@
   function capture(id, article) {
     clear();
     const selection = document.getSelection();
-    let range = selection.rangeCount ? selection.getRangeAt(0).cloneRange() : null;
-    if (article)
-      range = window.__varedidaArticleRange || null;
     reading = {
       id,
-      range,
+      range: selection.rangeCount ? selection.getRangeAt(0).cloneRange() : null,
+      // The article's text nodes, in its order (see article.js), in place of a range.
+      given: article ? window.__varedidaArticleNodes || [] : null,
       text: null,
       // Segments of the map: text[t .. t + l) lies at nodes[n] from offset o on.
       segT: [], segN: [], segO: [], segL: [],
@@ -112,11 +111,13 @@
   }
 
   function build(id, text) {
-    if (!reading || reading.id !== id || !reading.range)
+    if (!reading || reading.id !== id || !(reading.given || reading.range))
       return false;
     const r = reading;
     r.text = text;
-    const {nodes, starts, ends} = textNodesIn(r.range, overlay.host);
+    const {nodes, starts, ends} = r.given
+        ? {nodes: r.given, starts: r.given.map(() => 0), ends: r.given.map(n => n.data.length)}
+        : textNodesIn(r.range, overlay.host);
     r.nodes = nodes;
     let i = 0, k = 0, o = nodes.length ? starts[0] : 0;
     const rendered = new Map();
