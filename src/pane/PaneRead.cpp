@@ -21,6 +21,9 @@ namespace {
 
 // A page that does not answer a trivial script within this time is stuck in a script of its own.
 constexpr int kAnswerMs = 3000;
+// Finding the article of a long page takes the page's thread for a while (the page answered just
+// before, so it is not stuck); the user can stop the read meanwhile.
+constexpr int kArticleMs = 30000;
 // How long a document may take to load, and a viewer of ours to put a long document's text
 // into its page, before a read says that the document is not ready.
 constexpr int kLoadMs = 30000;
@@ -163,7 +166,7 @@ PaneRead readPaneText(WebBrowserEx& pane, PaneCopy what, const std::function<boo
     pane.setFocus(Qt::OtherFocusReason);
     const std::optional<QString> text =
         what == PaneCopy::Article
-            ? page->articleText(kAnswerMs, gone)
+            ? page->articleText(kArticleMs, gone)
             : page->selectionText(what == PaneCopy::WholeDocument, kAnswerMs, gone);
     if (gone())
         return PaneRead::Cancelled;
