@@ -148,10 +148,12 @@ TEST_F(SpokenWordTest, ListItemsAreReadWithTheirNumbers) {
         "step</li><li>Gamma step</li></ol><ol reversed><li>Down two</li><li>Down one</li></ol>"
         "<ol style=\"list-style-type:lower-roman\"><li>Roman one</li><li>Roman two</li></ol>"
         "<ul><li>Bullet point</li></ul><ol style=\"list-style:none\"><li>Plain line</li></ol>"
-        "<p>Raised to powers<sup>1</sup> of two.</p></body></html>");
+        "<p>Raised to powers<sup>1</sup> of two, as noted<sup><a href=\"#n2\">[2]</a></sup>."
+        "</p></body></html>");
     const QString text = readWhole(writeFile(QStringLiteral("lists.html"), html.toUtf8()));
-    for (const char* expected : {"3. Alpha step", "7. Beta step", "8. Gamma step", "2. Down two",
-                                 "1. Down one", "i. Roman one", "ii. Roman two", "powers 1 of two"})
+    for (const char* expected :
+         {"3. Alpha step", "7. Beta step", "8. Gamma step", "2. Down two", "1. Down one",
+          "i. Roman one", "ii. Roman two", "powers 1 of two", "noted [2]."})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n"
                                                                 << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral(". Bullet"))) << text.toStdString();
