@@ -99,8 +99,9 @@
         }
       }
     }
+    const MARKER = /^\s*\[?[\p{N}*\u2020\u2021]{1,3}\]?\s*$/u;
     for (const sup of scope.querySelectorAll('sup')) {
-      if (!range.intersectsNode(sup) || !/^\s*\[?[\p{N}*\u2020\u2021]{1,3}\]?\s*$/u.test(sup.textContent))
+      if (!range.intersectsNode(sup) || !MARKER.test(sup.textContent))
         continue;
       const before = sup.previousSibling;
       if (before && before.nodeType === Node.TEXT_NODE && /\p{L}$/u.test(before.data))
