@@ -201,30 +201,27 @@ std::optional<QString> PanePage::selectionText(bool selectAll, int timeoutMs,
     // of the same origin), which gets the focus so that the selection shows as the document's.
     // A viewer page of ours copies the whole of a long document its own way (its copy handler,
     // given a clipboard of its own); any other page's handlers are not asked.
-    auto answer = std::make_shared<std::optional<QString>>();
-    auto language = std::make_shared<QString>();
-    runJavaScript(paneScript(QStringLiteral("selection.js")) +
+    return textOf(paneScript(QStringLiteral("selection.js")) +
                       QStringLiteral("(%1, %2)")
                           .arg(selectAll ? QLatin1String("true") : QLatin1String("false"),
                                DocumentSchemeHandler::isViewerPage(url()) ? QLatin1String("true")
                                                                           : QLatin1String("false")),
-                  QWebEngineScript::ApplicationWorld, [answer, language](const QVariant& v) {
-                      const QVariantMap m = v.toMap();
-                      *answer = m.value(QStringLiteral("text")).toString();
-                      *language = m.value(QStringLiteral("lang")).toString();
-                  });
-    vd::waitUntil([&] { return answer->has_value() || (giveUp && giveUp()); }, timeoutMs);
-    selectionLanguage_ = answer->has_value() ? *language : QString();
-    return *answer;
+                  timeoutMs, giveUp);
 }
 
 std::optional<QString> PanePage::articleText(int timeoutMs, const std::function<bool()>& giveUp) {
     // Readability, then the script that runs it, in the world of ours of the main frame.
+    return textOf(paneScript(QStringLiteral("lib/readability/Readability.js")) + QLatin1Char('\n') +
+                      paneScript(QStringLiteral("article.js")),
+                  timeoutMs, giveUp);
+}
+
+std::optional<QString> PanePage::textOf(const QString& script, int timeoutMs,
+                                        const std::function<bool()>& giveUp) {
     auto answer = std::make_shared<std::optional<QString>>();
     auto language = std::make_shared<QString>();
-    runJavaScript(paneScript(QStringLiteral("lib/readability/Readability.js")) + QLatin1Char('\n') +
-                      paneScript(QStringLiteral("article.js")),
-                  QWebEngineScript::ApplicationWorld, [answer, language](const QVariant& v) {
+    runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                  [answer, language](const QVariant& v) {
                       const QVariantMap m = v.toMap();
                       *answer = m.value(QStringLiteral("text")).toString();
                       *language = m.value(QStringLiteral("lang")).toString();

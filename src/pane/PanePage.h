@@ -118,6 +118,10 @@ protected:
                           const QString& defaultValue, QString* result) override;
 
 private:
+    // Runs `script` in the world of ours of the main frame; it answers {text, lang}. The text,
+    // or none as for selectionText(); the language is kept for selectionLanguage().
+    std::optional<QString> textOf(const QString& script, int timeoutMs,
+                                  const std::function<bool()>& giveUp);
     // Page scripts on for web documents and the viewers of ours, off for local documents.
     void allowScriptsFor(const QUrl& engineUrl);
     void askLoad(const QUrl& engineUrl);
