@@ -1,8 +1,9 @@
 // The article of the shown page: its main text as Readability finds it (the page's navigation,
 // search, sidebars and footer left out). Runs in the program's own script world of the main
-// frame, after Readability's script; answers {text, lang}: the article's title and text
-// (paragraphs, list items and headings on lines of their own, a numbered item with its number),
-// or '' when the page holds none, and the language the page declares.
+// frame, after Readability's script (and beside readable-text.js, which every frame has);
+// answers {text, lang}: the article's title and text (paragraphs, list items and headings on
+// lines of their own, a numbered item with its number), or '' when the page holds none, and
+// the language the page declares.
 // Readability takes apart a copy of the document, never the page: the page, its selection and
 // its scripts see nothing. The page's text nodes that hold the article's text, in its order, are
 // kept for the spoken word's highlight (window.__varedidaArticleNodes).
@@ -36,6 +37,15 @@
                           'figcaption', 'figure', 'footer', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6',
                           'header', 'hr', 'li', 'main', 'ol', 'p', 'pre', 'section', 'table',
                           'tr', 'ul']);
+  // The numbers of the article's numbered items, as their lists declare them (the same
+  // numbering as a selection's, see readable-text.js).
+  const numbers = new Map();
+  const numberOf = item => {
+    const list = item.parentElement;
+    if (!numbers.has(list))
+      numbers.set(list, new Map(window.__varedidaNumbered(list).map(e => [e.item, e.number])));
+    return numbers.get(list).get(item);
+  };
   let text = '';
   const nodes = [];
   const lineEnd = () => {
@@ -61,11 +71,8 @@
         const block = BLOCKS.has(name);
         if (block)
           lineEnd();
-        if (name === 'li' && child.parentElement && child.parentElement.localName === 'ol') {
-          const items = Array.from(child.parentElement.children).filter(c => c.localName === 'li');
-          const start = parseInt(child.parentElement.getAttribute('start'), 10) || 1;
-          text += (start + items.indexOf(child)) + '. ';
-        }
+        if (name === 'li' && child.parentElement && child.parentElement.localName === 'ol')
+          text += numberOf(child) + '. ';
         walk(child, pre || name === 'pre');
         if (block)
           lineEnd();

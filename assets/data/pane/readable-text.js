@@ -4,6 +4,7 @@
 // program's own script world of every frame as its document is created:
 //   window.__varedidaSelectionText(selection)  the selection's text with each numbered item's
 //                                               number ("3. ") and a space before a marker;
+//   window.__varedidaNumbered(list)             the items of an ordered list with their numbers;
 // and a copy of such a selection puts that text on the clipboard (with the engine's markup of
 // the selection beside it).
 // The numbers and spaces are text nodes put in the document for the moment the engine takes
@@ -121,6 +122,9 @@
         node.remove();
     }
   }
+
+  // The article's reading numbers its items the same way (article.js).
+  window.__varedidaNumbered = numbered;
 
   window.__varedidaSelectionText = selection => selection.rangeCount
       ? textWith(additions(selection.getRangeAt(0)), selection)
