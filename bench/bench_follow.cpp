@@ -10,9 +10,9 @@
 // Prints figures; asserts nothing.
 //   build/bin/bench_follow [seconds of reading, default 30]   (under xvfb-run, with-audio)
 
+#include "BenchPane.h"
 #include "BenchStats.h"
 
-#include "common/PropertyStore.h"
 #include "common/WaitFor.h"
 #include "pane/PaneRead.h"
 #include "pane/SpokenWordHighlight.h"
@@ -28,7 +28,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <algorithm>
 #include <cstdio>
@@ -101,18 +100,8 @@ int main(int argc, char** argv) {
         f.write(html.toUtf8());
     }
 
-    QWidget window;
-    window.resize(1000, 800);
-    auto* layout = new QVBoxLayout(&window);
-    auto* pane = new WebBrowserEx;
-    layout->addWidget(pane);
-    vd::PropertyStore store;
-    store.write(QStringLiteral("PopupWindowAllowed"), false, true);
-    pane->ReadProperties(store, true);
-    window.show();
-    window.activateWindow();
-    QApplication::setActiveWindow(&window);
-    vd::waitUntil([&] { return !pane->LocationURL().isEmpty() && !pane->Busy(); }, 20000);
+    BenchPane shown;
+    WebBrowserEx* pane = shown.pane;
     pane->Navigate(path);
     vd::waitUntil(
         [&] {

@@ -15,7 +15,7 @@
 // With BENCH_MARKDOWN_BEFORE=1 the Markdown column is what the pane showed before Markdown
 // files were cleaned: Qt's reader of the file as it stands, HTML as text.
 
-#include "common/PropertyStore.h"
+#include "BenchPane.h"
 #include "common/WaitFor.h"
 #include "pane/PanePage.h"
 #include "pane/PaneRead.h"
@@ -29,8 +29,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTextDocument>
-#include <QVBoxLayout>
-#include <QWidget>
 #include <cstdio>
 
 using vd::pane::PaneCopy;
@@ -115,18 +113,6 @@ Counts countsOf(const QString& text) {
 
 class Reader {
 public:
-    Reader() {
-        window_.resize(1000, 800);
-        auto* layout = new QVBoxLayout(&window_);
-        pane_ = new WebBrowserEx;
-        layout->addWidget(pane_);
-        vd::PropertyStore store;
-        store.write(QStringLiteral("PopupWindowAllowed"), false, true);
-        pane_->ReadProperties(store, true);
-        window_.show();
-        vd::waitUntil([&] { return !pane_->LocationURL().isEmpty() && !pane_->Busy(); }, 20000);
-    }
-
     // The whole text of the document as a read takes it, or a null string.
     QString read(const QString& path) {
         pane_->Navigate(QStringLiteral("about:blank"));
@@ -151,8 +137,8 @@ public:
     }
 
 private:
-    QWidget window_;
-    WebBrowserEx* pane_ = nullptr;
+    BenchPane shown_;
+    WebBrowserEx* pane_ = shown_.pane;
 };
 
 QString reference(const QString& path) {

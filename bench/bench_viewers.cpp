@@ -9,11 +9,11 @@
 // that viewer needs. Prints figures; asserts nothing.
 //   QT_QPA_PLATFORM=xcb build/bin/bench_viewers [runs]   (under xvfb-run and scripts/with-audio)
 
+#include "BenchPane.h"
 #include "BenchStats.h"
 #include "LocalListeners.h"
 #include "TestDocuments.h"
 
-#include "common/PropertyStore.h"
 #include "common/WaitFor.h"
 #include "pane/PanePage.h"
 #include "pane/PaneRead.h"
@@ -33,7 +33,6 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QWebEngineScript>
 #include <cstdio>
 #include <memory>
@@ -132,20 +131,6 @@ QByteArray bigEpub(int bytes) {
 
 class Bench {
 public:
-    Bench() {
-        window_.resize(1000, 800);
-        auto* layout = new QVBoxLayout(&window_);
-        pane_ = new WebBrowserEx;
-        layout->addWidget(pane_);
-        vd::PropertyStore store;
-        store.write(QStringLiteral("PopupWindowAllowed"), false, true);
-        pane_->ReadProperties(store, true);
-        window_.show();
-        window_.activateWindow();
-        QApplication::setActiveWindow(&window_);
-        vd::waitUntil([&] { return !pane_->LocationURL().isEmpty() && !pane_->Busy(); }, 20000);
-    }
-
     QVariant ask(const QString& script) {
         auto answer = std::make_shared<QVariant>();
         auto done = std::make_shared<bool>(false);
@@ -260,8 +245,8 @@ public:
     }
 
 private:
-    QWidget window_;
-    WebBrowserEx* pane_ = nullptr;
+    BenchPane shown_;
+    WebBrowserEx* pane_ = shown_.pane;
 };
 
 QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& data) {
