@@ -186,6 +186,25 @@ TEST_F(ViewerTest, APdfReadsWithoutItsPageFurniture) {
                              "the library, in every environment."));
 }
 
+// A maths font embedded without a map of its codes to characters reads as the symbols the font
+// itself names its glyphs for (by its Unicode cmap or by the glyphs' names), not as the letters or
+// control characters of its codes; a glyph the font leaves unnamed is not read.
+TEST_F(ViewerTest, APdfsMathsReadsAsTheSymbolsItsFontNames) {
+    ASSERT_EQ(open(QStringLiteral("maths.pdf"), vdtest::makeSymbolFontPdf()),
+              PanePage::ViewerState::Ready)
+        << message().toStdString();
+    ASSERT_TRUE(vd::waitUntil([&] { return page()->viewerTextComplete(); }, 10000));
+
+    const QString text = copyWhole();
+    const std::string shown = text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("∑∫∞")), 2) << shown;
+    EXPECT_TRUE(text.contains(QStringLiteral("Sum of the series:"))) << shown;
+    EXPECT_TRUE(text.contains(QStringLiteral("Again, in a CID font:"))) << shown;
+    for (const QChar c : text)
+        EXPECT_TRUE(c == u'\n' || (c.isPrint() && !QStringLiteral("!\"#$").contains(c)))
+            << "U+" << QString::number(c.unicode(), 16).toStdString() << " in " << shown;
+}
+
 // A Word document shows its heading, paragraphs, table and links as a page, in order; a link
 // that would run script keeps its text and loses its target.
 TEST_F(ViewerTest, AWordDocumentShowsItsTextInOrder) {

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace vdtest {
 
@@ -76,10 +77,18 @@ inline QByteArray pdfString(const QString& text) {
     return "(" + bytes + ")";
 }
 
+// Objects a PDF holds after its pages', and the fonts among them that each page names in its
+// resources ("/F2 9 0 R"). Made from the number of the first of them.
+struct PdfExtras {
+    QByteArray fonts;
+    QList<QByteArray> objects;
+};
+
 // A PDF whose pages draw the given content streams, with the standard font Helvetica as /F1.
 // With a user password the document is encrypted (RC4, 40 bits), so that it opens only with that
-// password.
-inline QByteArray pdfOf(const QList<QByteArray>& streams, const QByteArray& userPassword) {
+// password (and holds no further objects).
+inline QByteArray pdfOf(const QList<QByteArray>& streams, const QByteArray& userPassword,
+                        const std::function<PdfExtras(int)>& extrasFrom = {}) {
     // Objects: 1 catalog, 2 page tree, 3 font, then per page its page and its content.
     const qsizetype pageCount = streams.size();
     QList<QByteArray> objects(3 + 2 * pageCount);
@@ -91,6 +100,8 @@ inline QByteArray pdfOf(const QList<QByteArray>& streams, const QByteArray& user
         "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pageCount) + " >>";
     objects[2] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
 
+    const PdfExtras extras = extrasFrom ? extrasFrom(int(objects.size()) + 1) : PdfExtras{};
+    objects << extras.objects;
     const bool encrypted = !userPassword.isEmpty();
     const QByteArray id = md5("varedida test document");
     const std::uint32_t permissions = 0xfffffffcu; // everything allowed (-4)
@@ -109,7 +120,8 @@ inline QByteArray pdfOf(const QList<QByteArray>& streams, const QByteArray& user
                     stream);
         objects[pageObject - 1] =
             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
-            QByteArray::number(contentObject) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>";
+            QByteArray::number(contentObject) + " 0 R /Resources << /Font << /F1 3 0 R " +
+            extras.fonts + " >> >> >>";
         objects[contentObject - 1] = "<< /Length " + QByteArray::number(stream.size()) +
                                      " >>\nstream\n" + stream + "\nendstream";
     }
@@ -209,6 +221,125 @@ inline QByteArray makeManualPdf() {
     // A footnote marker, raised and smaller, glued to "powers" on the third page.
     pages[2].insert(2, PdfText{243, 665, 7, QStringLiteral("1")});
     return makePlacedPdf(pages);
+}
+
+namespace detail {
+
+inline QByteArray be(std::uint32_t value, int bytes) {
+    QByteArray out;
+    for (int i = bytes - 1; i >= 0; --i)
+        out += char((value >> (8 * i)) & 0xff);
+    return out;
+}
+
+// A TrueType font of four glyphs (squares), as a word processor embeds a maths font: a symbol
+// cmap (3,0) that maps the codes 0xF021 to 0xF024 (bytes "!" to "$") to glyphs 1 to 4, a Unicode
+// cmap (3,1) that knows only glyph 1 (U+2211 ∑), glyph names "bigsum", "integral" (∫),
+// "uni221E" (∞) and "glyph4", and names of the font in Windows records only.
+inline QByteArray symbolFont() {
+    const int glyphs = 5;
+    QByteArray glyf, loca;
+    for (int g = 0; g < glyphs; ++g) {
+        loca += be(std::uint32_t(glyf.size() / 2), 2);
+        if (g == 0)
+            continue;                                                      // .notdef draws nothing
+        glyf += be(1, 2) + be(50, 2) + be(0, 2) + be(550, 2) + be(700, 2); // one contour, box
+        glyf += be(3, 2) + be(0, 2) + QByteArray(4, '\x01');               // 4 points on curve
+        for (int x : {50, 500, 0, -500})                                   // x deltas
+            glyf += be(std::uint16_t(std::int16_t(x)), 2);
+        for (int y : {0, 0, 700, 0}) // y deltas
+            glyf += be(std::uint16_t(std::int16_t(y)), 2);
+    }
+    loca += be(std::uint32_t(glyf.size() / 2), 2);
+
+    // A format 4 subtable mapping [first, first + count) to glyphs 1.., and 0xFFFF's segment.
+    const auto format4 = [](std::uint16_t first, int count) {
+        QByteArray t = be(4, 2) + be(32, 2) + be(0, 2) + be(4, 2) + be(4, 2) + be(1, 2) + be(0, 2);
+        t += be(first + count - 1, 2) + be(0xffff, 2) + be(0, 2);
+        t += be(first, 2) + be(0xffff, 2);
+        t += be(std::uint16_t(1 - first), 2) + be(1, 2);
+        t += be(0, 2) + be(0, 2);
+        return t;
+    };
+    const QByteArray symbol = format4(0xf021, 4), unicode = format4(0x2211, 1);
+    const QByteArray cmap = be(0, 2) + be(2, 2) + be(3, 2) + be(0, 2) + be(20, 4) + be(3, 2) +
+                            be(1, 2) + be(std::uint32_t(20 + symbol.size()), 4) + symbol + unicode;
+
+    const QByteArray head = be(0x00010000, 4) + be(0x00010000, 4) + be(0, 4) + be(0x5f0f3cf5, 4) +
+                            be(0x000b, 2) + be(1000, 2) + QByteArray(16, '\0') + be(0, 2) +
+                            be(0, 2) + be(600, 2) + be(700, 2) + be(0, 2) + be(8, 2) + be(2, 2) +
+                            be(0, 2) + be(0, 2);
+    const QByteArray hhea = be(0x00010000, 4) + be(800, 2) + be(std::uint16_t(-200), 2) + be(0, 2) +
+                            be(600, 2) + be(0, 2) + be(0, 2) + be(550, 2) + be(1, 2) + be(0, 2) +
+                            be(0, 2) + QByteArray(8, '\0') + be(0, 2) + be(glyphs, 2);
+    QByteArray hmtx;
+    for (int g = 0; g < glyphs; ++g)
+        hmtx += be(600, 2) + be(50, 2);
+    const QByteArray maxp = be(0x00010000, 4) + be(glyphs, 2) + be(4, 2) + be(1, 2) + be(0, 2) +
+                            be(0, 2) + be(2, 2) + QByteArray(16, '\0');
+    const QList<QByteArray> names{"bigsum", "integral", "uni221E", "glyph4"};
+    QByteArray post = be(0x00020000, 4) + QByteArray(28, '\0') + be(glyphs, 2) + be(0, 2);
+    for (qsizetype n = 0; n < names.size(); ++n)
+        post += be(std::uint32_t(258 + n), 2);
+    for (const QByteArray& n : names)
+        post += char(n.size()) + n;
+    const QByteArray family = QByteArray::fromRawData("\0M\0a\0t\0h", 8);
+    QByteArray name = be(0, 2) + be(2, 2) + be(6 + 2 * 12, 2);
+    for (int id : {1, 4})
+        name += be(3, 2) + be(1, 2) + be(0x409, 2) + be(std::uint32_t(id), 2) +
+                be(std::uint32_t(family.size()), 2) + be(0, 2);
+    name += family;
+
+    const QList<QPair<QByteArray, QByteArray>> tables{
+        {"cmap", cmap}, {"glyf", glyf}, {"head", head}, {"hhea", hhea}, {"hmtx", hmtx},
+        {"loca", loca}, {"maxp", maxp}, {"name", name}, {"post", post}};
+    const int count = int(tables.size());
+    QByteArray font = be(0x00010000, 4) + be(std::uint32_t(count), 2) + be(128, 2) + be(3, 2) +
+                      be(std::uint32_t(16 * count - 128), 2);
+    QByteArray data;
+    std::uint32_t offset = std::uint32_t(12 + 16 * count);
+    for (const auto& [tag, table] : tables) {
+        font += tag + be(0, 4) + be(offset + std::uint32_t(data.size()), 4) +
+                be(std::uint32_t(table.size()), 4);
+        data += table;
+        while (data.size() % 4)
+            data += '\0';
+    }
+    return font + data;
+}
+
+} // namespace detail
+
+// A page of maths in the font of detail::symbolFont(), which the PDF embeds without a map of its
+// codes to characters, once as a simple font (the bytes "!\"#$" after "Sum of the series:") and
+// once as a CID font (the codes 1 to 4 after "Again, in a CID font:"). The font tells what three
+// of the four glyphs are: ∑∫∞.
+inline QByteArray makeSymbolFontPdf() {
+    const QByteArray stream = "BT /F1 14 Tf 72 700 Td (Sum of the series: ) Tj /F2 14 Tf (!\"#$) "
+                              "Tj ET\nBT /F1 14 Tf 72 670 Td (Again, in a CID font: ) Tj /F3 14 "
+                              "Tf <0001000200030004> Tj ET";
+    return detail::pdfOf({stream}, {}, [](int first) {
+        const QByteArray font = detail::symbolFont();
+        const auto ref = [first](int n) { return QByteArray::number(first + n) + " 0 R"; };
+        const QByteArray fontName = "/ABCDEF+CambriaMath";
+        return detail::PdfExtras{
+            "/F2 " + ref(0) + " /F3 " + ref(3),
+            {"<< /Type /Font /Subtype /TrueType /BaseFont " + fontName +
+                 " /FirstChar 33 /LastChar 36 /Widths [600 600 600 600] /FontDescriptor " + ref(1) +
+                 " >>",
+             "<< /Type /FontDescriptor /FontName " + fontName +
+                 " /Flags 4 /FontBBox [0 -200 600 800] /ItalicAngle 0 /Ascent 800 /Descent -200"
+                 " /CapHeight 700 /StemV 80 /FontFile2 " +
+                 ref(2) + " >>",
+             "<< /Length " + QByteArray::number(font.size()) + " /Length1 " +
+                 QByteArray::number(font.size()) + " >>\nstream\n" + font + "\nendstream",
+             "<< /Type /Font /Subtype /Type0 /BaseFont " + fontName +
+                 " /Encoding /Identity-H /DescendantFonts [" + ref(4) + "] >>",
+             "<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + fontName +
+                 " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
+                 " /FontDescriptor " +
+                 ref(1) + " /DW 600 /CIDToGIDMap /Identity >>"}};
+    });
 }
 
 // A news page: navigation ("Home Prev Next"), a search form ("Search the site"), an article
