@@ -203,6 +203,9 @@ TEST_F(ViewerTest, APdfsMathsReadsAsTheSymbolsItsFontNames) {
     for (const QChar c : text)
         EXPECT_TRUE(c == u'\n' || (c.isPrint() && !QStringLiteral("!\"#$").contains(c)))
             << "U+" << QString::number(c.unicode(), 16).toStdString() << " in " << shown;
+    // What a screen reader finds in the page: the text layer, without the unnamed glyph either.
+    EXPECT_EQ(ask(QStringLiteral("document.querySelector('.textLayer').textContent")).toString(),
+              QStringLiteral("Sum of the series: ∑∫∞Again, in a CID font: ∑∫∞"));
 }
 
 // A Word document shows its heading, paragraphs, table and links as a page, in order; a link

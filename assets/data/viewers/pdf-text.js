@@ -205,11 +205,9 @@ window.PdfText = (function () {
     return parts;
   }
 
-  // Runs of four or more dots (leaders), spaced or not, read as one space; glyphs whose font
-  // does not say what they are (U+FFFD, see pdf-font-text.js) are not read.
-  function readable(text) {
-    return text.replace(/[ \t]*(?:\.[ \t]*){4,}/g, ' ').replace(/[ \t]*(?:\u2026[ \t]*){2,}/g, ' ')
-        .replace(/\ufffd/g, '');
+  // Runs of four or more dots (leaders), spaced or not, read as one space.
+  function withoutLeaders(text) {
+    return text.replace(/[ \t]*(?:\.[ \t]*){4,}/g, ' ').replace(/[ \t]*(?:\u2026[ \t]*){2,}/g, ' ');
   }
 
   // The text of the parts of pages [first, last], from item `from` of the first page to item
@@ -228,7 +226,7 @@ window.PdfText = (function () {
       if (p < last && !list.joinsNext)
         out = out.replace(/\n$/, '') + '\n';
     }
-    return readable(out).replace(/\n$/, '');
+    return withoutLeaders(out).replace(/\n$/, '');
   }
 
   return {read, textOf};

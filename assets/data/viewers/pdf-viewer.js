@@ -219,9 +219,18 @@
   // The worker reads a few pages' text ahead of the page being laid out, so that it never
   // waits for the page.
   const textAhead = new Map();
+  // A page's text. Glyphs whose font does not say what they are (U+FFFD, see pdf-font-text.js)
+  // are left out of it, so that neither a read nor a screen reader meets them.
   function readText(entry) {
-    if (!textAhead.has(entry))
-      textAhead.set(entry, pageOf(entry).then(page => page.getTextContent()));
+    if (!textAhead.has(entry)) {
+      textAhead.set(entry, pageOf(entry).then(page => page.getTextContent()).then(content => {
+        for (const item of content.items) {
+          if (item.str && item.str.includes('\ufffd'))
+            item.str = item.str.replaceAll('\ufffd', '');
+        }
+        return content;
+      }));
+    }
     return textAhead.get(entry);
   }
   async function makeText(entry) {
