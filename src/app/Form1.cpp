@@ -232,10 +232,38 @@ bool Form1::saveSpeechAs(const speech::SaveSpeechDialog::Choice& choice) {
     return !commandsBlocked() && save_->saveAs(choice, speechToSave());
 }
 
-speech::ReadingView::Result Form1::copyFromDocument(Copy what,
-                                                    const std::function<bool()>& cancelled) {
+speech::ReadingView::Result
+Form1::copyFromDocument(Copy what, const std::function<bool()>& cancelled,
+                        const std::function<void(const QString&)>& early) {
     // The unload closes the reading sources, which cancels a read under way.
-    return copyFromPane(*wb_, *follower_, what, cancelled);
+    return copyFromPane(*wb_, *follower_, what, cancelled, early);
+}
+
+void Form1::speak() {
+    if (playback_ && !unloaded_)
+        playback_->speak();
+}
+
+bool Form1::canSpeakInParts(const QString& text) const {
+    return playback_ && !unloaded_ && playback_->canSpeakFrom(text);
+}
+
+void Form1::speakOn(int offset) {
+    if (playback_ && !unloaded_)
+        playback_->speakOn(offset);
+}
+
+int Form1::spokenPosition() const {
+    return playback_ ? playback_->spokenPosition() : 0;
+}
+
+bool Form1::speechPaused() const {
+    return playback_ && playback_->Speaking() && playback_->Paused();
+}
+
+void Form1::stopSpeech() {
+    if (playback_ && !unloaded_)
+        playback_->stop();
 }
 
 void Form1::reloadDocument() {
@@ -424,8 +452,15 @@ void Form1::voiceChosen(const QString& description) {
 }
 
 void Form1::setMainText(const QString& text) {
+    streamsBeforeText_ = playback_ ? playback_->lastStream() : 0;
     mainTxtBox_->setText(text);
-    follower_->textSet(text, mainTxtBox_->changes(), playback_ ? playback_->lastStream() : 0);
+    follower_->textSet(text, mainTxtBox_->changes(), streamsBeforeText_);
+}
+
+void Form1::extendMainText(const QString& text) {
+    // The speech of the text the box held goes on: its words are this text's too.
+    mainTxtBox_->setText(text);
+    follower_->textSet(text, mainTxtBox_->changes(), streamsBeforeText_);
 }
 
 void Form1::wordSpoken(int stream, int start, int length) {
@@ -545,7 +580,9 @@ void Form1::speakFrom(int offset) {
 }
 
 void Form1::pausebtn_Click() {
-    if (playback_ && !commandsBlocked())
+    // A read that speaks a long document's first part while it waits for the rest is paused
+    // like any speech.
+    if (playback_ && (!commandsBlocked() || (reading_->speakingFirstPart() && !unloaded_)))
         playback_->pause();
 }
 

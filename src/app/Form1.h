@@ -185,9 +185,18 @@ public:
     void voiceChosen(const QString& description) override;
 
     // ReadingView
-    Result copyFromDocument(Copy what, const std::function<bool()>& cancelled) override;
+    Result copyFromDocument(Copy what, const std::function<bool()>& cancelled,
+                            const std::function<void(const QString&)>& early) override;
     QString clipboardText() const override;
-    void speak() override { speakbtn_Click(); }
+    void extendMainText(const QString& text) override;
+    // The reading's own speak command, which a read under way does not block (the button's
+    // is).
+    void speak() override;
+    bool canSpeakInParts(const QString& text) const override;
+    void speakOn(int offset) override;
+    int spokenPosition() const override;
+    bool speechPaused() const override;
+    void stopSpeech() override;
     void reloadDocument() override;
 
 signals:
@@ -225,6 +234,8 @@ private:
     pane::WebBrowserEx* wb_ = nullptr;
     // Which speech the pane's spoken-word highlight follows.
     std::unique_ptr<PaneFollower> follower_;
+    // The last stream queued before the text box last took a text (see setMainText()).
+    int streamsBeforeText_ = 0;
     browser::FolderTreeWidget* treeView1_ = nullptr;
     browser::FileListWidget* listView1_ = nullptr;
     std::unique_ptr<browser::FileBrowser> fileBrowser_;

@@ -48,18 +48,28 @@ void PaneFollower::ended(int stream) {
 }
 
 Result copyFromPane(pane::WebBrowserEx& pane, PaneFollower& follower,
-                    speech::ReadingView::Copy what, const std::function<bool()>& cancelled) {
+                    speech::ReadingView::Copy what, const std::function<bool()>& cancelled,
+                    const std::function<void(const QString&)>& early) {
     // A picture, or the page saying a file cannot be shown, is never read aloud (a document
     // still loading is waited for by the read).
     if (!pane.documentLoading() && pane.showsNoText())
         return Result::NoText;
     using Copy = speech::ReadingView::Copy;
+    // A long document's first part, handed over while the rest of its text is made, is followed
+    // in the document like the whole.
+    std::function<void(const QString&)> first;
+    if (early)
+        first = [&](const QString& part) {
+            const auto* page = qobject_cast<const pane::PanePage*>(pane.Document());
+            follower.copied(page ? page->selectionLanguage() : QString());
+            early(part);
+        };
     const pane::PaneRead read =
         pane::readPaneText(pane,
                            what == Copy::WholeDocument ? pane::PaneCopy::WholeDocument
                            : what == Copy::Article     ? pane::PaneCopy::Article
                                                        : pane::PaneCopy::Selection,
-                           cancelled);
+                           cancelled, pane::kCopyTimeoutMs, first);
     // The pane's text is spoken next: its words can be followed in the document.
     if (read == pane::PaneRead::Copied && !pane.showsNoText()) {
         const auto* page = qobject_cast<const pane::PanePage*>(pane.Document());

@@ -50,6 +50,7 @@ private:
 // and the copy's outcome; a copy of the pane's text is captured for `follower`.
 speech::ReadingView::Result copyFromPane(pane::WebBrowserEx& pane, PaneFollower& follower,
                                          speech::ReadingView::Copy what,
-                                         const std::function<bool()>& cancelled);
+                                         const std::function<bool()>& cancelled,
+                                         const std::function<void(const QString&)>& early = {});
 
 } // namespace vd::app

@@ -101,6 +101,7 @@ PanePage::PanePage(QWebEngineProfile* profile, DocumentSchemeHandler* handler, Q
         viewerState_ =
             DocumentSchemeHandler::isViewerPage(url) ? ViewerState::Loading : ViewerState::None;
         viewerTextComplete_ = false;
+        viewerTextEarly_ = false;
         viewerHasText_ = true;
         viewerHasSelection_ = false;
         emit viewerChanged();
@@ -209,6 +210,13 @@ std::optional<QString> PanePage::selectionText(bool selectAll, int timeoutMs,
                   timeoutMs, giveUp);
 }
 
+std::optional<QString> PanePage::earlyViewerText(int timeoutMs,
+                                                 const std::function<bool()>& giveUp) {
+    if (!DocumentSchemeHandler::isViewerPage(url()))
+        return QString();
+    return textOf(paneScript(QStringLiteral("early-text.js")), timeoutMs, giveUp);
+}
+
 std::optional<QString> PanePage::articleText(int timeoutMs, const std::function<bool()>& giveUp) {
     // Readability, then the script that runs it, in the world of ours of the main frame.
     return textOf(paneScript(QStringLiteral("lib/readability/Readability.js")) + QLatin1Char('\n') +
@@ -271,7 +279,9 @@ void PanePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QSt
             emit viewerSelectionChanged(what == QLatin1String("selection whole"));
             return;
         }
-        if (what == QLatin1String("text complete") || what == QLatin1String("text none")) {
+        if (what == QLatin1String("text early")) {
+            viewerTextEarly_ = true;
+        } else if (what == QLatin1String("text complete") || what == QLatin1String("text none")) {
             viewerTextComplete_ = true;
             viewerHasText_ = what == QLatin1String("text complete");
         } else if (what.startsWith(QLatin1String("state ")))

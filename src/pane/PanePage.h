@@ -70,8 +70,14 @@ public:
     // the page, its selection and its scripts see nothing), each paragraph on a line of its own.
     // Empty when the page holds no article; none as for selectionText().
     std::optional<QString> articleText(int timeoutMs, const std::function<bool()>& giveUp = {});
-    // The language the document declares where the text last taken by selectionText() or
-    // articleText() starts (its `lang`, such as "de" or "pt-BR"), or empty when it declares none.
+    // The first part of a long document's text that the viewer shown has made so far, while it
+    // makes the rest (see viewerTextEarly()): what the whole document's copy most likely starts
+    // with, ending at a sentence's end. Empty when the viewer has none; none as for
+    // selectionText().
+    std::optional<QString> earlyViewerText(int timeoutMs, const std::function<bool()>& giveUp = {});
+    // The language the document declares where the text last taken by selectionText(),
+    // earlyViewerText() or articleText() starts (its `lang`, such as "de" or "pt-BR"), or empty
+    // when it declares none.
     QString selectionLanguage() const { return selectionLanguage_; }
 
     // True when a trivial script of the pane's own answers within `timeoutMs` (false for a page
@@ -92,6 +98,9 @@ public:
     ViewerState viewerState() const { return viewerState_; }
     // True once the viewer shown has put all of its document's text into the page.
     bool viewerTextComplete() const { return viewerTextComplete_; }
+    // True once the viewer shown has put a first part of a long document's text into the page,
+    // which earlyViewerText() gives, while it makes the rest.
+    bool viewerTextEarly() const { return viewerTextEarly_; }
     // False once the viewer shown has found that its document has no text (pictures only).
     bool viewerHasText() const { return viewerHasText_; }
     // True while the viewer shown reports a selection (the engine does not report a large one).
@@ -133,6 +142,7 @@ private:
     QString selectionLanguage_;
     ViewerState viewerState_ = ViewerState::None;
     bool viewerTextComplete_ = false;
+    bool viewerTextEarly_ = false;
     bool viewerHasText_ = true;
     bool viewerHasSelection_ = false;
     bool loadAsked_ = false;   // a load was asked for and has not started yet

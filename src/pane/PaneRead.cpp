@@ -104,7 +104,7 @@ PaneRead readEnginePdf(WebBrowserEx& pane, PaneCopy what, const std::function<bo
 } // namespace
 
 PaneRead readPaneText(WebBrowserEx& pane, PaneCopy what, const std::function<bool()>& cancelled,
-                      int timeoutMs) {
+                      int timeoutMs, const std::function<void(const QString& part)>& early) {
     QPointer<WebBrowserEx> alive(&pane);
     auto stop = [&] { return !alive || (cancelled && cancelled()); };
     QPointer<PanePage> page = qobject_cast<PanePage*>(pane.Document());
@@ -146,12 +146,30 @@ PaneRead readPaneText(WebBrowserEx& pane, PaneCopy what, const std::function<boo
     if (what == PaneCopy::Article && (page->viewerState() != PanePage::ViewerState::None || pdf))
         what = PaneCopy::WholeDocument;
     if (what == PaneCopy::WholeDocument && page->viewerState() != PanePage::ViewerState::None) {
-        const bool ready = vd::waitUntil(
-            [&] {
-                return gone() || page->loading() || page->viewerTextComplete() ||
-                       page->viewerState() == PanePage::ViewerState::Failed;
-            },
-            kViewerTextMs);
+        bool earlyTaken = !early;
+        const auto settled = [&] {
+            return gone() || page->loading() || page->viewerTextComplete() ||
+                   page->viewerState() == PanePage::ViewerState::Failed;
+        };
+        const QDeadlineTimer deadline(kViewerTextMs);
+        bool ready = false;
+        while (!ready) {
+            ready =
+                vd::waitUntil([&] { return settled() || (!earlyTaken && page->viewerTextEarly()); },
+                              int(std::max<qint64>(0, deadline.remainingTime())));
+            if (!ready || settled())
+                break;
+            // The first part of the text, spoken while the viewer makes the rest.
+            earlyTaken = true;
+            ready = false;
+            const std::optional<QString> part = page->earlyViewerText(kAnswerMs, gone);
+            if (gone())
+                return PaneRead::Cancelled;
+            if (part && !part->isEmpty())
+                early(*part);
+            if (gone())
+                return PaneRead::Cancelled;
+        }
         if (gone())
             return PaneRead::Cancelled;
         if (!ready || page->loading())

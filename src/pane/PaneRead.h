@@ -4,6 +4,7 @@
 // selection, onto the clipboard, whatever has the keyboard focus and however soon after the
 // document was asked for.
 
+#include <QString>
 #include <functional>
 
 namespace vd::pane {
@@ -25,6 +26,9 @@ enum class PaneRead {
     Cancelled,   // `cancelled` said so during a wait, or the pane went away
 };
 
+// How long the keystrokes of a copy from the engine's own PDF viewer are repeated by default.
+constexpr int kCopyTimeoutMs = 8000;
+
 // Puts the document's text (WholeDocument: select all, then copy) or its selection on the
 // clipboard. A document still loading, or a viewer of the pane's own still putting its
 // document's text into the page, is waited for first (bounded; `cancelled` ends the wait).
@@ -37,10 +41,15 @@ enum class PaneRead {
 // keystrokes within `timeoutMs` until the clipboard holds text.
 // The waits let events run; `cancelled` is asked after each of them, so that a stop or an
 // exit given meanwhile ends the read.
+// With `early`, a whole-document read that waits for a viewer of ours to make a long document's
+// text hands it the first part of that text as soon as the viewer has one (once at most, and
+// not on the clipboard), then goes on waiting for the whole: the whole text most likely starts
+// with that part (see PanePage::earlyViewerText()).
 PaneRead readPaneText(WebBrowserEx& pane, PaneCopy what, const std::function<bool()>& cancelled,
-                      int timeoutMs = 8000);
+                      int timeoutMs = kCopyTimeoutMs,
+                      const std::function<void(const QString& part)>& early = {});
 
 // The same without cancelling; true when the text was copied.
-bool copyPaneText(WebBrowserEx& pane, PaneCopy what, int timeoutMs = 8000);
+bool copyPaneText(WebBrowserEx& pane, PaneCopy what, int timeoutMs = kCopyTimeoutMs);
 
 } // namespace vd::pane

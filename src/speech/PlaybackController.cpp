@@ -63,10 +63,33 @@ void PlaybackController::UpdatePlaybackState(bool speaking, bool paused) {
         emit stateChanged();
 }
 
-bool PlaybackController::canSpeakFrom() const {
+bool PlaybackController::canSpeakFrom(const QString& text) const {
     return (speakFlags_ & platform::SVSFlagsAsync) && !(speakFlags_ & platform::SVSFIsFilename) &&
            !view_->textBoxHoldsFileName() &&
-           !((speakFlags_ & platform::SVSFIsXML) && view_->mainText().contains(QLatin1Char('<')));
+           !((speakFlags_ & platform::SVSFIsXML) && text.contains(QLatin1Char('<')));
+}
+
+void PlaybackController::speakOn(int offset) {
+    const QString text = view_->mainText();
+    if (offset < 0 || offset >= text.size())
+        return;
+    if (!speaking_) {
+        speakFrom(offset);
+        return;
+    }
+    try {
+        platform::ISpeechVoice& voice = requireVoice(voice_);
+        qCDebug(lcSpeech) << "speak on:" << text.size() - offset << "characters from" << offset;
+        ++speakCalls_;
+        const auto done = qScopeGuard([this] { --speakCalls_; });
+        voice.SetTextLanguage(view_->mainTextLanguage());
+        const int before = lastStream_;
+        lastStream_ = voice.Speak(text.mid(offset), speakFlags_ & ~platform::SVSFPurgeBeforeSpeak);
+        streamOffsets_.insert(lastStream_, offset);
+        followed_.insert(before);
+    } catch (const SpeechError& e) {
+        showError(kSpeakErrorTitle, e);
+    }
 }
 
 void PlaybackController::speakFrom(int offset) {
@@ -81,6 +104,8 @@ void PlaybackController::speakFrom(int offset) {
             ++speakCalls_;
             const auto done = qScopeGuard([this] { --speakCalls_; });
             voice.SetTextLanguage(view_->mainTextLanguage());
+            if (speakFlags_ & platform::SVSFPurgeBeforeSpeak)
+                followed_.clear();
             lastStream_ = voice.Speak(offset > 0 ? text.mid(offset) : text, speakFlags_);
             // An asynchronous Speak's events come later and are moved by the offset; those of a
             // synchronous one ran inside it (speech goes mid-text only when canSpeakFrom()).
@@ -128,6 +153,7 @@ void PlaybackController::stop() {
         platform::ISpeechVoice& voice = requireVoice(voice_);
         voice.Speak(QString(), platform::SVSFPurgeBeforeSpeak);
         streamOffsets_.clear();
+        followed_.clear();
         if (paused_)
             voice.Resume();
         UpdatePlaybackState(false, false);
@@ -187,6 +213,9 @@ void PlaybackController::onStreamError(int stream, long number, const QString& d
 
 void PlaybackController::onEndStream(int streamNumber, qint64) {
     streamOffsets_.remove(streamNumber);
+    // The speech goes on in the stream queued after this one.
+    if (followed_.remove(streamNumber))
+        return;
     view_->speechEnded(streamNumber);
     view_->setMonitorActive(false);
     HighlightRange(0, static_cast<int>(view_->mainText().size()));

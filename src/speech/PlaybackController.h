@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 namespace vd::speech {
@@ -62,7 +63,14 @@ public:
     void speakFrom(int offset);
     // Whether speech can start mid-text: the text box holds the text itself (not a file name),
     // it is spoken asynchronously, and without markup, which a cut could leave broken.
-    bool canSpeakFrom() const;
+    bool canSpeakFrom() const { return canSpeakFrom(view_->mainText()); }
+    // The same for `text`, were it in the text box.
+    bool canSpeakFrom(const QString& text) const;
+    // The text box's text from `offset` on, spoken after the speech under way: queued behind
+    // it (and paused while it is), its words counted from the text box's start, and the
+    // reading going on from one to the other without ending between them. Spoken at once
+    // (speakFrom()) when no speech is under way.
+    void speakOn(int offset);
     // Where the speech is in the text box: the start of the word last spoken, or where the
     // speech began before its first word.
     int spokenPosition() const { return position_; }
@@ -107,6 +115,8 @@ private:
     int lastStream_ = 0;
     // The offset in the text box of each stream that speaks from past its start.
     QHash<int, int> streamOffsets_;
+    // The streams that another queued by speakOn() follows: their end is not the reading's.
+    QSet<int> followed_;
     int position_ = 0;
 };
 

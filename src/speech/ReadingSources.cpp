@@ -6,13 +6,40 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 namespace vd::speech {
 
 void ReadingSources::read(ReadingView::Copy what) {
-    if (const std::optional<QString> text = copy(what)) {
+    const std::optional<QString> text = copy(what, what == ReadingView::Copy::WholeDocument);
+    const QString first = std::exchange(firstPart_, QString());
+    if (!text)
+        return;
+    if (first.isEmpty()) {
         view_->setMainText(*text);
         view_->speak();
+        return;
     }
+    if (text->startsWith(first)) {
+        // The rest follows the first part's speech, which goes on.
+        view_->extendMainText(*text);
+        view_->speakOn(int(first.size()));
+        return;
+    }
+    // The whole reads otherwise than its first part did (the later pages changed how an earlier
+    // one reads): the speech starts again at the word it was at, where both still agree.
+    qsizetype agree = 0;
+    while (agree < first.size() && agree < text->size() && first[agree] == text->at(agree))
+        ++agree;
+    qsizetype from = std::min<qsizetype>(view_->spokenPosition(), agree);
+    while (from > 0 && !text->at(from - 1).isSpace())
+        --from;
+    qCDebug(lcSpeech) << "the whole text parts from its first part at" << agree;
+    const bool paused = view_->speechPaused();
+    view_->stopSpeech();
+    view_->setMainText(*text);
+    if (!paused)
+        view_->speakFrom(int(from));
 }
 
 void ReadingSources::playWholeDocumentFrom(const std::function<int(const QString& text)>& start) {
@@ -22,16 +49,33 @@ void ReadingSources::playWholeDocumentFrom(const std::function<int(const QString
     }
 }
 
-std::optional<QString> ReadingSources::copy(ReadingView::Copy what) {
+std::optional<QString> ReadingSources::copy(ReadingView::Copy what, bool inParts) {
     if (reading_ || closed_)
         return std::nullopt;
     reading_ = true;
     cancelled_ = false;
-    const ReadingView::Result result = view_->copyFromDocument(what, [this] { return cancelled_; });
+    firstPart_.clear();
+    // A long document's first part is spoken while the rest of its text is made.
+    const auto first = [this](const QString& part) {
+        if (cancelled_ || !view_->canSpeakInParts(part))
+            return;
+        qCDebug(lcSpeech) << "the first" << part.size() << "characters are spoken meanwhile";
+        firstPart_ = part;
+        view_->setMainText(part);
+        view_->speak();
+    };
+    const ReadingView::Result result = view_->copyFromDocument(
+        what, [this] { return cancelled_; },
+        inParts ? first : std::function<void(const QString&)>());
     reading_ = false;
     qCDebug(lcSpeech) << "read of the document:" << int(result) << (cancelled_ ? "cancelled" : "");
     if (result == ReadingView::Result::Cancelled || cancelled_)
         return std::nullopt;
+    // A read that fails after its first part was spoken says so, the first part silenced.
+    if (result != ReadingView::Result::Copied && !firstPart_.isEmpty()) {
+        view_->stopSpeech();
+        firstPart_.clear();
+    }
     const auto refuse = [](const char* why) {
         showMessage(QStringLiteral("Read Error"),
                     QCoreApplication::translate("ReadingSources", why));

@@ -29,13 +29,32 @@ public:
     };
     virtual ~ReadingView() = default;
     // Puts the document's text or its selection on the clipboard, as the keyboard would;
-    // asks `cancelled` after each wait.
-    virtual Result copyFromDocument(Copy what, const std::function<bool()>& cancelled) = 0;
+    // asks `cancelled` after each wait. With `early`, a copy of the whole document that has to
+    // wait for a long document's text may hand over its first part meanwhile (once at most):
+    // text that the whole most likely starts with.
+    virtual Result copyFromDocument(Copy what, const std::function<bool()>& cancelled,
+                                    const std::function<void(const QString& part)>& early) = 0;
     virtual QString clipboardText() const = 0;
     virtual void setMainText(const QString& text) = 0;
+    // The text box takes `text`, which goes on from what it holds and is being spoken (the
+    // pane's first part of the same document): the speech of that part goes on, followed as
+    // before.
+    virtual void extendMainText(const QString& text) { setMainText(text); }
     // The speak command, and the same from an offset in the text box.
     virtual void speak() = 0;
     virtual void speakFrom(int offset) = 0;
+    // Whether `text` put in the text box could be spoken while more text is still coming: the
+    // speech is asynchronous and can go on from any place in it (see speakOn()).
+    virtual bool canSpeakInParts(const QString& /*text*/) const { return false; }
+    // The text box's text from `offset` on is spoken after the speech under way (queued behind
+    // it, paused if it is paused); spoken at once when no speech is under way.
+    virtual void speakOn(int offset) { speakFrom(offset); }
+    // Where the speech is in the text box: the start of the word last spoken.
+    virtual int spokenPosition() const { return 0; }
+    // Whether speech is paused.
+    virtual bool speechPaused() const { return false; }
+    // The stop command's speech part: everything queued and playing ends.
+    virtual void stopSpeech() {}
     // Loads the document shown again (after the pane stopped).
     virtual void reloadDocument() = 0;
 };
@@ -65,6 +84,9 @@ public:
 
     // True while a read waits on the document's copy.
     bool busy() const { return reading_; }
+    // True while a whole-document read speaks the document's first part and waits for the rest
+    // (the pause command works meanwhile).
+    bool speakingFirstPart() const { return reading_ && !firstPart_.isEmpty(); }
     // A stop or the exit: a read under way ends without speaking; after close() none starts.
     void cancel() { cancelled_ = true; }
     void close() {
@@ -74,10 +96,12 @@ public:
 
 private:
     void read(ReadingView::Copy what);
-    std::optional<QString> copy(ReadingView::Copy what);
+    std::optional<QString> copy(ReadingView::Copy what, bool inParts = false);
 
     ReadingView* view_;
     QString baseline_;
+    // The first part of the document spoken while its whole text is being made.
+    QString firstPart_;
     bool reading_ = false;
     bool cancelled_ = false;
     bool closed_ = false;

@@ -45,6 +45,8 @@ public:
         voices;
 
     QStringList calls;
+    // The texts of the Speak calls (an empty one, a stop, aside), in order.
+    QStringList spokenTexts;
     // Set when a voice was destroyed while one of its Speak calls still ran.
     static inline bool destroyedInsideSpeak = false;
 
@@ -55,6 +57,8 @@ public:
 
     int Speak(const QString& text, int flags) override {
         calls << QStringLiteral("Speak(%1)").arg(flags);
+        if (!text.isEmpty())
+            spokenTexts << text;
         if (refuseSpeak)
             refuseSpeak(text, flags);
         ++speaking_;

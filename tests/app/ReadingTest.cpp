@@ -9,6 +9,7 @@
 #include "browser/FolderTreeWidget.h"
 #include "common/WaitFor.h"
 #include "pane/LocalListeners.h"
+#include "pane/PanePage.h"
 #include "pane/SpokenWordHighlight.h"
 #include "pane/WebBrowserEx.h"
 #include "skin/PictureButton.h"
@@ -523,6 +524,19 @@ QList<KindCase> everyKind() {
     };
 }
 
+// The speech of a whole document's read, since `voice`'s calls were cleared: one Speak of the
+// text, or, for a long document read while its viewer still makes its text, its first part
+// spoken at once and the rest queued behind it (no purge).
+void expectSpokenWhole(const RecordingVoice& voice, const QString& text) {
+    const QStringList spoken = voice.spokenTexts.mid(voice.spokenTexts.size() - voice.calls.size());
+    if (voice.calls.size() == 2)
+        EXPECT_EQ(voice.calls,
+                  (QStringList{QStringLiteral("Speak(11)"), QStringLiteral("Speak(9)")}));
+    else
+        EXPECT_EQ(voice.calls, QStringList{QStringLiteral("Speak(11)")});
+    EXPECT_EQ(spoken.join(QString()), text);
+}
+
 // Presses a key as the keyboard does: to the window, which hands it to its shortcuts or to the
 // widget with the focus.
 void pressKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
@@ -621,7 +635,7 @@ TEST_P(ReadFromEveryFocus, ReadsTheWholeDocumentAndMarksTheSpokenWord) {
             EXPECT_TRUE(text.contains(fragment))
                 << fragment.toStdString() << " not in " << text.toStdString();
         EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
-        EXPECT_EQ(app->voice->calls, QStringList{QStringLiteral("Speak(11)")});
+        expectSpokenWhole(*app->voice, text);
         // The speech starts (during the read itself, or just after it).
         ASSERT_TRUE(!started.isEmpty() || started.wait(10000));
         expectTheHighlightMoves(p.what);
@@ -647,13 +661,14 @@ TEST_P(ReadRightAfterStart, ReadsTheWholeDocument) {
     QGuiApplication::clipboard()->setText(QStringLiteral("Stale text from before."));
     StartedApp app({}, path);
     ASSERT_TRUE(app.loaded);
+    app.voice->calls.clear();
     pressKey(app.form.get(), Qt::Key_F5);
     ASSERT_TRUE(app.messages.boxes.empty()) << app.messages.boxes[0].text.toStdString();
     const QString text = app.form->MainTxtBox()->text();
     for (const QString& fragment : c.fragments)
         EXPECT_TRUE(text.contains(fragment))
             << fragment.toStdString() << " not in " << text.toStdString();
-    EXPECT_EQ(app.voice->lastSpokenText, text);
+    expectSpokenWhole(*app.voice, text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reading, ReadRightAfterStart, ::testing::ValuesIn(everyKind()));
@@ -1065,6 +1080,137 @@ TEST_F(FollowAlong, TheHighlightedWordIsTheOneBeingSpoken) {
         EXPECT_FALSE(highlight()->active());
         EXPECT_EQ(state().value("id").toInt(), 0);
     }
+}
+
+// A PDF of `count` pages of two short sentences each ("Page 3 opens." "It closes on page 3.").
+QByteArray longPdf(int count) {
+    QList<QStringList> pages;
+    for (int p = 1; p <= count; ++p)
+        pages << QStringList{QStringLiteral("Page %1 opens.").arg(p),
+                             QStringLiteral("It closes on page %1.").arg(p)};
+    return vdtest::makePdf(pages);
+}
+
+// A long PDF read whole as soon as it opens: its first pages are spoken while the viewer still
+// makes the text of the rest, and the rest follows that speech (queued behind it, not purged);
+// the text box ends holding the whole copy, and the words of both parts are marked at their
+// places in the text box and in the document.
+TEST_F(FollowAlong, ALongPdfIsSpokenWhileItsTextIsMade) {
+    const QString path = write(QStringLiteral("long.pdf"), longPdf(120));
+    auto* page = qobject_cast<pane::PanePage*>(app->form->WB()->Document());
+    ASSERT_TRUE(page);
+    struct Spoken {
+        QString text;
+        int flags;
+        bool textComplete;
+    };
+    std::vector<Spoken> spoken;
+    app->voice->refuseSpeak = [&](const QString& text, int flags) {
+        if (!text.isEmpty())
+            spoken.push_back({text, flags, page->viewerTextComplete()});
+    };
+    struct Sample {
+        int stream;
+        QString spoken, shown;
+        bool answered = false;
+        bool waitingForMap = false;
+    };
+    auto samples = std::make_shared<std::vector<Sample>>();
+    const auto connection = QObject::connect(
+        app->voice, &speech::platform::ISpeechVoice::Word, app->form.get(),
+        [&, samples](int stream, qint64, int, int) {
+            samples->push_back({stream, app->form->MainTxtBox()->selectedText(), {}});
+            const std::size_t n = samples->size() - 1;
+            askState([samples, n](const QJsonObject& s) {
+                (*samples)[n].shown = s.value("highlighted").toString();
+                (*samples)[n].waitingForMap = s.value("pending").toBool();
+                (*samples)[n].answered = true;
+            });
+        });
+
+    show(path);
+    pressKey(app->form.get(), Qt::Key_F5); // returns once the read has the whole text
+    const QString whole = app->form->MainTxtBox()->text();
+    ASSERT_TRUE(whole.endsWith(QStringLiteral("It closes on page 120.")))
+        << whole.right(200).toStdString() << " / " << spoken.size();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), whole);
+    ASSERT_EQ(spoken.size(), 2u);
+    const QString first = spoken[0].text;
+    EXPECT_FALSE(spoken[0].textComplete);
+    EXPECT_TRUE(first.startsWith(QStringLiteral("Page 1 opens.")));
+    EXPECT_TRUE(first.endsWith(u'.')) << first.toStdString();
+    EXPECT_TRUE(whole.startsWith(first));
+    EXPECT_EQ(spoken[1].text, whole.mid(first.size()));
+    EXPECT_EQ(spoken[1].flags,
+              speech::kDefaultSpeakFlags & ~speech::platform::SVSFPurgeBeforeSpeak);
+
+    // The speech goes on into the rest: a few of its words are spoken and marked.
+    const int firstStream = app->form->playback()->lastStream() - 1;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::count_if(samples->begin(), samples->end(),
+                                 [&](const Sample& s) { return s.stream > firstStream; }) >= 3;
+        },
+        120000));
+    QObject::disconnect(connection);
+    EXPECT_TRUE(app->form->playback()->Speaking());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::all_of(samples->begin(), samples->end(),
+                               [](const Sample& s) { return s.answered; });
+        },
+        10000));
+    int markedFirst = 0, markedRest = 0;
+    for (const Sample& s : *samples) {
+        EXPECT_TRUE(whole.contains(s.spoken)) << s.spoken.toStdString();
+        if (s.waitingForMap || s.shown.isEmpty())
+            continue;
+        EXPECT_EQ(squeezed(s.shown), squeezed(s.spoken)) << "stream " << s.stream;
+        (s.stream == firstStream ? markedFirst : markedRest) +=
+            squeezed(s.shown) == squeezed(s.spoken);
+    }
+    EXPECT_GT(markedFirst, 0);
+    EXPECT_GT(markedRest, 0);
+}
+
+// The pause command (F7) given while a long PDF's first part is spoken works as in any read
+// (the first press after a play resumes, the second pauses): the rest is queued behind the
+// paused speech, and F7 again goes on with both.
+TEST_F(FollowAlong, ALongPdfsFirstPartPausesLikeAnySpeech) {
+    const QString path = write(QStringLiteral("long.pdf"), longPdf(120));
+    auto* page = qobject_cast<pane::PanePage*>(app->form->WB()->Document());
+    ASSERT_TRUE(page);
+    bool pausedEarly = false;
+    app->voice->refuseSpeak = [&](const QString& text, int) {
+        if (text.isEmpty() || page->viewerTextComplete() || pausedEarly)
+            return;
+        pausedEarly = true;
+        // Pressed once the first part is being spoken, while the read still waits.
+        QTimer::singleShot(0, app->form.get(), [&] {
+            pressKey(app->form.get(), Qt::Key_F7);
+            pressKey(app->form.get(), Qt::Key_F7);
+        });
+    };
+    show(path);
+    app->voice->calls.clear();
+    pressKey(app->form.get(), Qt::Key_F5);
+    ASSERT_TRUE(pausedEarly);
+    EXPECT_EQ(app->voice->calls,
+              (QStringList{QStringLiteral("Speak(11)"), QStringLiteral("Resume"),
+                           QStringLiteral("Pause"), QStringLiteral("Speak(9)")}));
+    EXPECT_TRUE(app->form->playback()->Speaking());
+    EXPECT_TRUE(app->form->playback()->Paused());
+    const int rest = app->form->playback()->lastStream();
+    QSignalSpy words(app->voice, &speech::platform::ISpeechVoice::Word);
+    pressKey(app->form.get(), Qt::Key_F7);
+    EXPECT_FALSE(app->form->playback()->Paused());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::any_of(words.begin(), words.end(),
+                               [&](const QList<QVariant>& w) { return w[0].toInt() == rest; });
+        },
+        120000));
+    EXPECT_GE(app->form->playback()->spokenPosition(), int(app->voice->spokenTexts.at(0).size()));
 }
 
 TEST_F(FollowAlong, StopRemovesTheHighlightAndOtherTextHighlightsNothing) {

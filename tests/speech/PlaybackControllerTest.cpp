@@ -591,6 +591,64 @@ TEST(SpeakFrom, WordsOfTheStreamCountFromTheTextBoxStart) {
     }
 }
 
+// Speaking on: the text box grew while its first part is spoken; the rest is queued behind that
+// speech (no purge, no resume of a pause), its words placed in the whole text, and the reading
+// ends with the rest's stream, not with the first part's. With nothing spoken any more the rest
+// is spoken at once; a stop ends both.
+TEST(SpeakOn, TheRestFollowsTheSpeechUnderWay) {
+    using vd::speech::platform::SVSFPurgeBeforeSpeak;
+    const QString first = QStringLiteral("One two three four.");
+    const QString whole = first + QStringLiteral(" Five six.");
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "speaking");
+        PlaybackParts p;
+        p.view.text = first;
+        p.playback.speak();
+        const int firstStream = p.playback.lastStream();
+        emit p.voice.StartStream(firstStream, 0);
+        if (paused) {
+            p.playback.setPauseToggle(1); // the pause button pauses at its next press
+            p.playback.pause();
+        }
+        p.view.text = whole;
+        p.voice.calls.clear();
+        p.playback.speakOn(int(first.size()));
+        EXPECT_EQ(p.voice.calls,
+                  QStringList{
+                      QStringLiteral("Speak(%1)").arg(kDefaultSpeakFlags & ~SVSFPurgeBeforeSpeak)});
+        EXPECT_EQ(p.voice.lastSpokenText, QStringLiteral(" Five six."));
+        const int rest = p.playback.lastStream();
+        EXPECT_EQ(p.playback.Paused(), paused);
+
+        p.view.forgetShown();
+        emit p.voice.EndStream(firstStream, 0);
+        EXPECT_TRUE(p.playback.Speaking());
+        EXPECT_FALSE(p.view.ended.has_value());
+        EXPECT_TRUE(p.view.untouched());
+        emit p.voice.StartStream(rest, 0);
+        emit p.voice.Word(rest, 0, 1, 4); // "Five"
+        EXPECT_EQ(p.view.selection, (Selection{20, 4}));
+        emit p.voice.EndStream(rest, 0);
+        EXPECT_FALSE(p.playback.Speaking());
+        EXPECT_EQ(p.view.ended, std::optional<int>(rest));
+    }
+
+    // The first part's speech already ended: the rest is spoken as by speakFrom().
+    PlaybackParts p;
+    p.view.text = whole;
+    p.playback.speakOn(int(first.size()));
+    EXPECT_EQ(p.voice.calls, QStringList{QStringLiteral("Speak(%1)").arg(kDefaultSpeakFlags)});
+    EXPECT_EQ(p.playback.spokenPosition(), int(first.size()));
+
+    // A stop ends the speech of both: the first part's end is the reading's again.
+    p.playback.speakOn(int(first.size()) + 1);
+    const int followed = p.playback.lastStream() - 1;
+    p.playback.stop();
+    p.view.ended.reset();
+    emit p.voice.EndStream(followed, 0);
+    EXPECT_EQ(p.view.ended, std::optional<int>(followed));
+}
+
 TEST(SpeakFrom, OnlyPlainTextSpokenAsynchronouslyIsCutMidway) {
     struct Case {
         const char* name;

@@ -42,6 +42,7 @@ public:
     std::optional<bool> speakEnabled;
     std::optional<bool> pauseStopEnabled;
     std::optional<bool> monitorActive;
+    std::optional<int> ended; // the stream whose end ended the speech (0: a stop)
 
     // Forgets what was shown (the text and the filename flag stay).
     void forgetShown() {
@@ -60,6 +61,7 @@ public:
     void setPauseStopEnabled(bool enabled) override { pauseStopEnabled = enabled; }
     void setMonitorActive(bool active) override { monitorActive = active; }
     bool textBoxHoldsFileName() override { return filenameFlag; }
+    void speechEnded(int stream) override { ended = stream; }
 };
 
 inline void PrintTo(const FakePlaybackView::Selection& s, std::ostream* os) {

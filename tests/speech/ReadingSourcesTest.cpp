@@ -18,9 +18,12 @@ namespace {
 
 class FakeReadingView : public ReadingView {
 public:
-    Result copyFromDocument(Copy what, const std::function<bool()>& cancelled) override {
+    Result copyFromDocument(Copy what, const std::function<bool()>& cancelled,
+                            const std::function<void(const QString&)>& early) override {
         calls << (what == Copy::WholeDocument ? QStringLiteral("copy whole")
                                               : QStringLiteral("copy selection"));
+        if (early && !firstPart.isEmpty())
+            early(firstPart);
         if (duringCopy)
             duringCopy();
         if (cancelled())
@@ -34,8 +37,18 @@ public:
     void speak() override { calls << QStringLiteral("speak"); }
     void speakFrom(int offset) override { calls << QStringLiteral("speak from %1").arg(offset); }
     void reloadDocument() override { calls << QStringLiteral("reload"); }
+    void extendMainText(const QString& text) override { calls << QStringLiteral("extend ") + text; }
+    bool canSpeakInParts(const QString&) const override { return inParts; }
+    void speakOn(int offset) override { calls << QStringLiteral("speak on %1").arg(offset); }
+    int spokenPosition() const override { return position; }
+    bool speechPaused() const override { return paused; }
+    void stopSpeech() override { calls << QStringLiteral("stop"); }
 
     Result result = Result::Copied;
+    QString firstPart; // handed over during a whole copy, when set
+    bool inParts = true;
+    int position = 0;
+    bool paused = false;
     QString copied;    // what a successful copy puts on the clipboard
     QString clipboard; // the clipboard as it is
     std::function<void()> duringCopy;
@@ -196,5 +209,129 @@ TEST(ReadingSources, CopyWholeDocumentGivesTheTextWithoutSpeakingIt) {
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("no text to read")));
 }
+
+// A whole-document read that is handed the document's first part while the rest of its text is
+// made speaks that part at once, then goes on with the rest: queued behind it when the whole
+// starts with it; started again at the word the speech was at when the whole reads otherwise
+// there (not while paused); silenced when the whole copy fails.
+struct InParts {
+    const char* name;
+    R result;
+    QString whole;
+    int position;
+    bool paused;
+    bool inParts;
+    QStringList calls; // after the copy
+    const char* box;   // part of the box's text; none when empty
+};
+
+void PrintTo(const InParts& o, std::ostream* os) {
+    *os << o.name;
+}
+
+class ReadInParts : public ::testing::TestWithParam<InParts> {};
+
+const QString kFirst = QStringLiteral("First page. It ends here.");
+const QString kWhole = kFirst + QStringLiteral("\nThe second page.");
+// The later pages changed a word of the first part ("ends" is read "end" in the whole).
+const QString kOther = QStringLiteral("First page. It end here.\nThe second page.");
+
+TEST_P(ReadInParts, SpeaksTheFirstPartThenTheRest) {
+    const InParts& o = GetParam();
+    MessageRecorder boxes;
+    FakeReadingView view;
+    view.result = o.result;
+    view.copied = o.whole;
+    view.firstPart = kFirst;
+    view.position = o.position;
+    view.paused = o.paused;
+    view.inParts = o.inParts;
+    ReadingSources sources(&view);
+    bool speakingFirst = false;
+    view.duringCopy = [&] { speakingFirst = sources.speakingFirstPart(); };
+    sources.playWholeDocument();
+    EXPECT_EQ(view.calls, QStringList{QStringLiteral("copy whole")} + o.calls);
+    EXPECT_EQ(speakingFirst, o.inParts);
+    EXPECT_FALSE(sources.speakingFirstPart());
+    if (*o.box == '\0') {
+        EXPECT_TRUE(boxes.boxes.empty());
+    } else {
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_TRUE(boxes.boxes[0].text.contains(QLatin1String(o.box)));
+    }
+
+    // A selection is read in one piece.
+    view.calls.clear();
+    sources.playSelection();
+    EXPECT_FALSE(view.calls.contains(QStringLiteral("text ") + kFirst));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ReadInParts,
+    ::testing::Values(
+        InParts{"the_whole_goes_on_from_the_first_part",
+                R::Copied,
+                kWhole,
+                12,
+                false,
+                true,
+                {"text " + kFirst, "speak", "extend " + kWhole,
+                 QStringLiteral("speak on %1").arg(kFirst.size())},
+                ""},
+        // Speech at "here." (position 20), past where the two part (at "ends"): from "end".
+        InParts{"the_whole_parts_from_it_before_the_speech",
+                R::Copied,
+                kOther,
+                20,
+                false,
+                true,
+                {"text " + kFirst, "speak", "stop", "text " + kOther, "speak from 15"},
+                ""},
+        // Speech at "It" (12), before where they part: from there.
+        InParts{"the_whole_parts_from_it_after_the_speech",
+                R::Copied,
+                kOther,
+                12,
+                false,
+                true,
+                {"text " + kFirst, "speak", "stop", "text " + kOther, "speak from 12"},
+                ""},
+        InParts{"the_whole_parts_from_it_while_paused",
+                R::Copied,
+                kOther,
+                12,
+                true,
+                true,
+                {"text " + kFirst, "speak", "stop", "text " + kOther},
+                ""},
+        InParts{"the_whole_copy_fails",
+                R::NotReady,
+                {},
+                12,
+                false,
+                true,
+                {"text " + kFirst, "speak", "stop"},
+                "still loading"},
+        // Stopped by the user (who stopped the speech too) or by another document shown: the
+        // first part, copied, is what was read.
+        InParts{"the_read_is_cancelled",
+                R::Cancelled,
+                {},
+                12,
+                false,
+                true,
+                {"text " + kFirst, "speak"},
+                ""},
+        // The speech options do not let speech go on in parts (a file name in the text box,
+        // synchronous speech): the whole is waited for.
+        InParts{"speech_in_parts_not_possible",
+                R::Copied,
+                kWhole,
+                0,
+                false,
+                false,
+                {"text " + kWhole, "speak"},
+                ""}),
+    [](const ::testing::TestParamInfo<InParts>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -6,7 +6,12 @@
 // The frame that holds the selection gets the focus. A viewer of ours is asked for its text with
 // a copy event given a clipboard of its own, which its copy handler fills.
 (function (selectAll, ours) {
-    if (selectAll) document.execCommand('selectAll');
+    // A selection of the whole made earlier ends where the document ended then: a select-all
+    // over it keeps it, so it is dropped first.
+    if (selectAll) {
+        getSelection().removeAllRanges();
+        document.execCommand('selectAll');
+    }
     function holder(w) {
         try {
             var s = w.getSelection();

@@ -267,6 +267,9 @@
         console.warn('the text of page ' + entry.number + ' could not be read: ' +
                      Viewer.describe(e));
       }
+      // A read of the whole document need not wait for the pages after the first few.
+      if (entry.number === kEarlyPages && count > kEarlyPages + 1)
+        Viewer.textEarly(earlyText);
     }
     Viewer.textComplete();
   })();
@@ -280,6 +283,22 @@
       str: item.str, x: item.transform[4], y: item.transform[5],
       height: Math.hypot(item.transform[2], item.transform[3]) || item.height,
       eol: !!item.hasEOL}));
+  }
+
+  // The text of the pages made so far but the last (whose last words may go on on the next
+  // page), as the whole document's copy reads.
+  const kEarlyPages = 3;
+  function earlyText() {
+    const known = [];
+    for (const entry of pages) {
+      if (!entry.items)
+        break;
+      known.push({items: entry.items});
+    }
+    if (known.length < 2)
+      return '';
+    const parts = PdfText.read(known), last = parts.length - 2;
+    return PdfText.textOf(parts, 0, last, 0, parts[last].length - 1);
   }
 
   // What the pages whose text is made so far read as (see pdf-text.js), made when first asked.
