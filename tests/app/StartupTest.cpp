@@ -171,6 +171,9 @@ TEST(Startup, NoVoiceInstalledEndsWithTheInitialisationError) {
     vd::speech::platform::VoiceOptions noEngines;
     noEngines.espeak = false;
     noEngines.flite = false;
+    // speech-dispatcher's voices come when its daemon has answered, sooner or later than the
+    // load's look at the voices: none of its either.
+    noEngines.speechDispatcher = false;
     app::Form1 form(
         [noEngines] { return std::make_unique<vd::speech::platform::SpVoice>(noEngines); });
     EXPECT_FALSE(form.load());
