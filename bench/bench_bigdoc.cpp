@@ -4,7 +4,11 @@
 // window's longest pause in answering meanwhile, and the memory (PSS) of the program with all its
 // browser processes at load, while reading and after stop. Prints figures; asserts nothing.
 //
-//   usage (under a virtual display and scripts/with-audio): bench_bigdoc [runs]
+// The PDFs are also played one second after they open, while the viewer still makes the text of
+// their later pages, as are any PDF files given (real manuals), for which the click → first audio
+// is the figure.
+//
+//   usage (under a virtual display and scripts/with-audio): bench_bigdoc [runs] [file.pdf ...]
 
 #include "BenchStats.h"
 #include "BenchWindow.h"
@@ -23,6 +27,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -44,7 +49,7 @@ double now() {
 // The moments of one play of the whole document, in milliseconds from the click.
 struct Marks {
     double click = -1, selected = -1, copied = -1, readStart = -1, readEnd = -1, fillStart = -1,
-           fillEnd = -1, speak = -1, firstAudio = -1;
+           fillEnd = -1, speak = -1, firstAudio = -1, textComplete = -1;
     void reset() { *this = {}; }
 };
 Marks marks;
@@ -158,8 +163,9 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     struct Document {
-        const char* what;
+        QString what;
         QString file;
+        bool soon = false; // played one second after it opens
     };
     std::vector<Document> documents;
     {
@@ -192,7 +198,12 @@ int main(int argc, char** argv) {
         f.open(QIODevice::WriteOnly);
         f.write(vdtest::makePdf(pages));
         documents.push_back({"300-page PDF", f.fileName()});
+        documents.push_back({"300-page PDF, played 1 s after it opens", f.fileName(), true});
     }
+    for (int a = 2; a < argc; ++a)
+        documents.push_back({QStringLiteral("%1, played 1 s after it opens")
+                                 .arg(QFileInfo(QString::fromLocal8Bit(argv[a])).fileName()),
+                             QString::fromLocal8Bit(argv[a]), true});
 
     BenchForm form;
     if (!showLoaded(form))
@@ -222,6 +233,13 @@ int main(int argc, char** argv) {
             if (marks.click >= 0 && marks.selected < 0)
                 marks.selected = now();
         });
+    // When a viewer's whole text is made: what a read of the whole document waited for before
+    // it spoke a first part while the rest was made.
+    if (auto* panePage = qobject_cast<vd::pane::PanePage*>(page))
+        QObject::connect(panePage, &vd::pane::PanePage::viewerChanged, [panePage] {
+            if (marks.click >= 0 && marks.textComplete < 0 && panePage->viewerTextComplete())
+                marks.textComplete = now();
+        });
     QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [] {
         if (marks.click >= 0 && marks.copied < 0)
             marks.copied = now();
@@ -231,7 +249,7 @@ int main(int argc, char** argv) {
                 "first audio | click → first audio | longest pause | PSS loaded / reading / "
                 "stopped | reading: this process + the engine's |\n"
                 "|---|---|---|---|---|---|---|---|---|---|\n");
-    QStringList floorLines;
+    QStringList floorLines, soonLines;
     for (const Document& d : documents) {
         for (int run = 0; run < runs; ++run) {
             const QString url = QUrl::fromLocalFile(d.file).toString();
@@ -241,11 +259,14 @@ int main(int argc, char** argv) {
             form.WB()->Navigate(url);
             vd::waitUntil([&] { return loaded; }, 120000);
             QObject::disconnect(c);
-            // A viewer turns its document into text in the background first.
-            if (auto* panePage = qobject_cast<vd::pane::PanePage*>(page);
-                panePage && panePage->viewerState() != vd::pane::PanePage::ViewerState::None)
+            // A viewer turns its document into text in the background first (played soon: a
+            // second after it opened, whatever it has made by then).
+            auto* panePage = qobject_cast<vd::pane::PanePage*>(page);
+            if (panePage && panePage->viewerState() != vd::pane::PanePage::ViewerState::None &&
+                !d.soon)
                 vd::waitUntil([&] { return panePage->viewerTextComplete(); }, 300000);
             vd::waitUntil([] { return false; }, 1000); // let the page settle
+            const bool textMade = panePage && panePage->viewerTextComplete();
             const Pss pssLoaded = pssOfTree();
 
             marks.reset();
@@ -262,14 +283,21 @@ int main(int argc, char** argv) {
             const Pss pssStopped = pssOfTree();
 
             auto span = [](double a, double b) { return a >= 0 && b >= 0 ? b - a : -1.0; };
-            std::printf("| %s | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.0f ms | **%.0f ms** | "
+            std::printf("| %s%s | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.0f ms | **%.0f ms** | "
                         "%.0f ms | %.0f / %.0f / %.0f MB | %.0f + %.0f MB |\n",
-                        d.what, span(marks.click, marks.selected),
+                        qPrintable(d.what),
+                        d.soon && textMade ? " (its text was made already)" : "",
+                        span(marks.click, marks.selected),
                         span(std::max(marks.click, marks.selected), marks.copied),
                         span(marks.readStart, marks.readEnd), span(marks.fillStart, marks.fillEnd),
                         span(marks.speak, marks.firstAudio), span(marks.click, marks.firstAudio),
                         pause, pssLoaded.total(), pssReading.total(), pssStopped.total(),
                         pssReading.self, pssReading.engine);
+            if (d.soon && !textMade)
+                soonLines.push_back(QStringLiteral("| %1 | **%2 ms** | %3 ms |")
+                                        .arg(d.what)
+                                        .arg(span(marks.click, marks.firstAudio), 0, 'f', 0)
+                                        .arg(span(marks.click, marks.textComplete), 0, 'f', 0));
             std::fflush(stdout);
         }
         // The engine alone, in the page: its select-all with the layout after it, and the
@@ -287,7 +315,7 @@ int main(int argc, char** argv) {
             const QVariantList floor = answer->value_or(QVariant()).toList();
             if (floor.size() == 2)
                 floorLines.push_back(QStringLiteral("| %1 | %2 ms | %3 ms |")
-                                         .arg(QLatin1String(d.what))
+                                         .arg(d.what)
                                          .arg(floor[0].toDouble(), 0, 'f', 0)
                                          .arg(floor[1].toDouble(), 0, 'f', 0));
         }
@@ -295,6 +323,10 @@ int main(int argc, char** argv) {
     std::printf("\nThe engine alone, timed in the page:\n\n| document | select-all and the "
                 "layout | the selection's text |\n|---|---|---|\n");
     for (const QString& line : floorLines)
+        std::printf("%s\n", qPrintable(line));
+    std::printf("\nPlayed 1 s after it opens, while the viewer still made its text:\n\n| "
+                "document | click → first audio | click → all its text made |\n|---|---|---|\n");
+    for (const QString& line : soonLines)
         std::printf("%s\n", qPrintable(line));
     return 0;
 }
