@@ -165,6 +165,8 @@ PaneRead readPaneText(WebBrowserEx& pane, PaneCopy what, const std::function<boo
             const std::optional<QString> part = page->earlyViewerText(kAnswerMs, gone);
             if (gone())
                 return PaneRead::Cancelled;
+            qCDebug(lcPane) << "the viewer's first part:" << (part ? part->size() : -1)
+                            << "characters";
             if (part && !part->isEmpty())
                 early(*part);
             if (gone())

@@ -5,10 +5,32 @@
 #include "common/MessageBoxes.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <utility>
 
 namespace vd::speech {
+
+namespace {
+
+// The part of `text` before its first '<' that ends at a sentence's end (or at a line's end where
+// none comes before it); empty when neither does.
+QString beforeMarkup(const QString& text) {
+    const qsizetype markup = text.indexOf(u'<');
+    if (markup < 0)
+        return {};
+    static const QRegularExpression sentenceEnd(
+        QStringLiteral(R"([.!?\x{2026}]["'\x{201D}\x{2019})\]]*(?=\s)|)"
+                       R"([\x{3002}\x{FF01}\x{FF1F}][\x{300D}\x{300F}\x{FF09}]*)"));
+    qsizetype cut = -1;
+    for (auto it = sentenceEnd.globalMatch(QStringView(text).left(markup)); it.hasNext();)
+        cut = it.next().capturedEnd();
+    if (cut < 0)
+        cut = text.lastIndexOf(u'\n', markup);
+    return cut > 0 ? text.left(cut) : QString();
+}
+
+} // namespace
 
 void ReadingSources::read(ReadingView::Copy what) {
     const std::optional<QString> text = copy(what, what == ReadingView::Copy::WholeDocument);
@@ -56,9 +78,17 @@ std::optional<QString> ReadingSources::copy(ReadingView::Copy what, bool inParts
     cancelled_ = false;
     firstPart_.clear();
     // A long document's first part is spoken while the rest of its text is made.
-    const auto first = [this](const QString& part) {
-        if (cancelled_ || !view_->canSpeakInParts(part))
+    const auto first = [this](const QString& offered) {
+        if (cancelled_)
             return;
+        QString part = offered;
+        if (!view_->canSpeakInParts(part)) {
+            // Spoken as markup, the text is never cut inside it: the first part ends before the
+            // first '<', at the last sentence's end (or line's end) there.
+            part = beforeMarkup(part);
+            if (part.isEmpty() || !view_->canSpeakInParts(part))
+                return;
+        }
         qCDebug(lcSpeech) << "the first" << part.size() << "characters are spoken meanwhile";
         firstPart_ = part;
         view_->setMainText(part);

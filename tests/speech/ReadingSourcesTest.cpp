@@ -38,7 +38,10 @@ public:
     void speakFrom(int offset) override { calls << QStringLiteral("speak from %1").arg(offset); }
     void reloadDocument() override { calls << QStringLiteral("reload"); }
     void extendMainText(const QString& text) override { calls << QStringLiteral("extend ") + text; }
-    bool canSpeakInParts(const QString&) const override { return inParts; }
+    // As speech with markup: text with a '<' is not cut.
+    bool canSpeakInParts(const QString& text) const override {
+        return inParts && !text.contains(u'<');
+    }
     void speakOn(int offset) override { calls << QStringLiteral("speak on %1").arg(offset); }
     int spokenPosition() const override { return position; }
     bool speechPaused() const override { return paused; }
@@ -333,5 +336,39 @@ INSTANTIATE_TEST_SUITE_P(
                 {"text " + kWhole, "speak"},
                 ""}),
     [](const ::testing::TestParamInfo<InParts>& info) { return std::string(info.param.name); });
+
+// Text spoken as markup is never cut inside it: a first part that holds a '<' is spoken up to
+// the last sentence's end before it (else the last line's end), or not at all.
+TEST(ReadingSources, AFirstPartEndsBeforeItsMarkup) {
+    struct Case {
+        const char* name;
+        QString first;
+        QString spoken; // empty: the whole is waited for
+    };
+    const Case cases[] = {
+        {"a sentence before", QStringLiteral("One. Two <b>three</b>."), QStringLiteral("One.")},
+        {"a line before", QStringLiteral("One\nTwo <b>three</b>."), QStringLiteral("One")},
+        {"markup first", QStringLiteral("<b>One</b>. Two."), QString()},
+        {"nothing ends before", QStringLiteral("One two <b>three</b>."), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageRecorder boxes;
+        FakeReadingView view;
+        view.firstPart = c.first;
+        view.copied = c.first + QStringLiteral(" And the rest.");
+        ReadingSources sources(&view);
+        sources.playWholeDocument();
+        if (c.spoken.isEmpty())
+            EXPECT_EQ(view.calls, (QStringList{QStringLiteral("copy whole"),
+                                               QStringLiteral("text ") + view.copied,
+                                               QStringLiteral("speak")}));
+        else
+            EXPECT_EQ(view.calls,
+                      (QStringList{QStringLiteral("copy whole"), QStringLiteral("text ") + c.spoken,
+                                   QStringLiteral("speak"), QStringLiteral("extend ") + view.copied,
+                                   QStringLiteral("speak on %1").arg(c.spoken.size())}));
+    }
+}
 
 } // namespace
