@@ -217,6 +217,13 @@ std::optional<QString> PanePage::earlyViewerText(int timeoutMs,
     return textOf(paneScript(QStringLiteral("early-text.js")), timeoutMs, giveUp);
 }
 
+std::optional<QString> PanePage::plainTextStart(int least, int most, int timeoutMs,
+                                                const std::function<bool()>& giveUp) {
+    return textOf(paneScript(QStringLiteral("early-plain-text.js")) +
+                      QStringLiteral("(%1, %2)").arg(least).arg(most),
+                  timeoutMs, giveUp);
+}
+
 std::optional<QString> PanePage::articleText(int timeoutMs, const std::function<bool()>& giveUp) {
     // Readability, then the script that runs it, in the world of ours of the main frame.
     return textOf(paneScript(QStringLiteral("lib/readability/Readability.js")) + QLatin1Char('\n') +

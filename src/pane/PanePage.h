@@ -75,9 +75,14 @@ public:
     // with, ending at a sentence's end. Empty when the viewer has none; none as for
     // selectionText().
     std::optional<QString> earlyViewerText(int timeoutMs, const std::function<bool()>& giveUp = {});
+    // The start of a long plain-text document (its first `most` characters, when it holds at
+    // least `least`), taken without selecting anything: what the whole document's copy starts
+    // with. Empty for any other document; none as for selectionText().
+    std::optional<QString> plainTextStart(int least, int most, int timeoutMs,
+                                          const std::function<bool()>& giveUp = {});
     // The language the document declares where the text last taken by selectionText(),
-    // earlyViewerText() or articleText() starts (its `lang`, such as "de" or "pt-BR"), or empty
-    // when it declares none.
+    // earlyViewerText(), plainTextStart() or articleText() starts (its `lang`, such as "de" or
+    // "pt-BR"), or empty when it declares none.
     QString selectionLanguage() const { return selectionLanguage_; }
 
     // True when a trivial script of the pane's own answers within `timeoutMs` (false for a page

@@ -28,6 +28,10 @@ constexpr int kArticleMs = 30000;
 // into its page, before a read says that the document is not ready.
 constexpr int kLoadMs = 30000;
 constexpr int kViewerTextMs = 120000;
+// A plain text at least this long is read in two parts: the first this long (the engine's
+// select-all and copy of a long text take a while; its first words need not wait for them).
+constexpr int kPlainTextInParts = 200000;
+constexpr int kPlainTextFirstPart = 20000;
 
 bool isPdf(const QUrl& url) {
     return url.path().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
@@ -180,6 +184,21 @@ PaneRead readPaneText(WebBrowserEx& pane, PaneCopy what, const std::function<boo
 
     if (pdf)
         return readEnginePdf(pane, what, stop, timeoutMs);
+
+    // A long plain text: its start is spoken while the engine selects and copies the whole.
+    if (what == PaneCopy::WholeDocument && early &&
+        page->viewerState() == PanePage::ViewerState::None) {
+        const std::optional<QString> part =
+            page->plainTextStart(kPlainTextInParts, kPlainTextFirstPart, kAnswerMs, gone);
+        if (gone())
+            return PaneRead::Cancelled;
+        if (part && !part->isEmpty()) {
+            qCDebug(lcPane) << "the plain text's first part:" << part->size() << "characters";
+            early(*part);
+            if (gone())
+                return PaneRead::Cancelled;
+        }
+    }
 
     // The focus request: the pane passes it on to the browser, where the selection and the
     // spoken word then show as the document's. The copy itself does not depend on it.

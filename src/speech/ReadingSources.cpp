@@ -1,11 +1,11 @@
 #include "speech/ReadingSources.h"
 
 #include "speech/SpeechLog.h"
+#include "speech/platform/TextBoundaries.h"
 
 #include "common/MessageBoxes.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 
 #include <utility>
 
@@ -13,21 +13,16 @@ namespace vd::speech {
 
 namespace {
 
-// The part of `text` before its first '<' that ends at a sentence's end (or at a line's end where
-// none comes before it); empty when neither does.
-QString beforeMarkup(const QString& text) {
-    const qsizetype markup = text.indexOf(u'<');
-    if (markup < 0)
-        return {};
-    static const QRegularExpression sentenceEnd(
-        QStringLiteral(R"([.!?\x{2026}]["'\x{201D}\x{2019})\]]*(?=\s)|)"
-                       R"([\x{3002}\x{FF01}\x{FF1F}][\x{300D}\x{300F}\x{FF09}]*)"));
-    qsizetype cut = -1;
-    for (auto it = sentenceEnd.globalMatch(QStringView(text).left(markup)); it.hasNext();)
-        cut = it.next().capturedEnd();
-    if (cut < 0)
-        cut = text.lastIndexOf(u'\n', markup);
-    return cut > 0 ? text.left(cut) : QString();
+// The part of `text` up to the last sentence's end at or before `limit` (a line's end also ends
+// one), so that no sentence is cut; empty when none ends there.
+QString untilSentenceEnd(const QString& text, qsizetype limit) {
+    int cut = 0;
+    for (int at : platform::sentenceStarts(text)) {
+        if (at > limit)
+            break;
+        cut = at;
+    }
+    return text.left(cut);
 }
 
 } // namespace
@@ -81,14 +76,17 @@ std::optional<QString> ReadingSources::copy(ReadingView::Copy what, bool inParts
     const auto first = [this](const QString& offered) {
         if (cancelled_)
             return;
-        QString part = offered;
-        if (!view_->canSpeakInParts(part)) {
-            // Spoken as markup, the text is never cut inside it: the first part ends before the
-            // first '<', at the last sentence's end (or line's end) there.
-            part = beforeMarkup(part);
-            if (part.isEmpty() || !view_->canSpeakInParts(part))
+        // Up to the last sentence's end. Text spoken as markup is never cut inside it: then the
+        // part ends before the first '<'.
+        qsizetype limit = offered.size();
+        if (!view_->canSpeakInParts(offered)) {
+            limit = offered.indexOf(u'<');
+            if (limit < 0)
                 return;
         }
+        const QString part = untilSentenceEnd(offered, limit);
+        if (part.isEmpty() || !view_->canSpeakInParts(part))
+            return;
         qCDebug(lcSpeech) << "the first" << part.size() << "characters are spoken meanwhile";
         firstPart_ = part;
         view_->setMainText(part);

@@ -201,6 +201,33 @@ TEST_F(Reading, WholePdfJustLoadedIsSpoken) {
     EXPECT_EQ(app->voice->lastSpokenText, text);
 }
 
+// A long plain text read whole: its start is spoken at once, taken from the page without
+// selecting it, while the engine selects and copies the whole; the rest follows that speech
+// (queued, not purged), and the text box and the clipboard hold the whole copy.
+TEST_F(Reading, ALongTextIsSpokenWhileTheEngineCopiesIt) {
+    QByteArray text;
+    for (int n = 1; text.size() < 300000; ++n)
+        text += "Line " + QByteArray::number(n) + " of the long text says something.\n";
+    show(write(QStringLiteral("long.txt"), text));
+    app->voice->calls.clear();
+    app->voice->spokenTexts.clear();
+    QTest::keyClick(app->form->windowHandle(), Qt::Key_F5);
+    const QString whole = app->form->MainTxtBox()->text();
+    // The copy holds the file's text (without its last line's end).
+    EXPECT_TRUE(QString::fromLatin1(text).startsWith(whole));
+    EXPECT_GE(whole.size(), text.size() - 1);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), whole);
+    ASSERT_EQ(app->voice->spokenTexts.size(), 2);
+    const QString first = app->voice->spokenTexts[0];
+    EXPECT_LE(first.size(), 20000);
+    EXPECT_GT(first.size(), 10000);
+    EXPECT_TRUE(first.endsWith(QStringLiteral("says something.\n")))
+        << first.right(40).toStdString();
+    EXPECT_EQ(app->voice->spokenTexts[1], whole.mid(first.size()));
+    EXPECT_EQ(app->voice->calls,
+              (QStringList{QStringLiteral("Speak(11)"), QStringLiteral("Speak(9)")}));
+}
+
 TEST_F(Reading, SelectionIsSpokenWhenItDiffersFromTheBaseline) {
     show(write(QStringLiteral("sel.html"),
                "<html><body><p id='a'>Alpha words here.</p><p id='b'>baseline at start</p>"

@@ -234,8 +234,10 @@ void PrintTo(const InParts& o, std::ostream* os) {
 
 class ReadInParts : public ::testing::TestWithParam<InParts> {};
 
-const QString kFirst = QStringLiteral("First page. It ends here.");
-const QString kWhole = kFirst + QStringLiteral("\nThe second page.");
+// What the viewer offers (its last sentence unfinished), what of it is spoken, and the whole.
+const QString kFirst = QStringLiteral("First page. It ends here.\n");
+const QString kOffered = kFirst + QStringLiteral("The sec");
+const QString kWhole = kFirst + QStringLiteral("The second page.");
 // The later pages changed a word of the first part ("ends" is read "end" in the whole).
 const QString kOther = QStringLiteral("First page. It end here.\nThe second page.");
 
@@ -245,7 +247,7 @@ TEST_P(ReadInParts, SpeaksTheFirstPartThenTheRest) {
     FakeReadingView view;
     view.result = o.result;
     view.copied = o.whole;
-    view.firstPart = kFirst;
+    view.firstPart = kOffered;
     view.position = o.position;
     view.paused = o.paused;
     view.inParts = o.inParts;
@@ -337,8 +339,9 @@ INSTANTIATE_TEST_SUITE_P(
                 ""}),
     [](const ::testing::TestParamInfo<InParts>& info) { return std::string(info.param.name); });
 
-// Text spoken as markup is never cut inside it: a first part that holds a '<' is spoken up to
-// the last sentence's end before it (else the last line's end), or not at all.
+// A first part is spoken up to its last sentence's end (or line's end); text spoken as markup is
+// never cut inside it: a first part that holds a '<' is spoken up to the last sentence's end
+// before it, or not at all.
 TEST(ReadingSources, AFirstPartEndsBeforeItsMarkup) {
     struct Case {
         const char* name;
@@ -346,8 +349,10 @@ TEST(ReadingSources, AFirstPartEndsBeforeItsMarkup) {
         QString spoken; // empty: the whole is waited for
     };
     const Case cases[] = {
-        {"a sentence before", QStringLiteral("One. Two <b>three</b>."), QStringLiteral("One.")},
-        {"a line before", QStringLiteral("One\nTwo <b>three</b>."), QStringLiteral("One")},
+        {"no markup", QStringLiteral("One. Two. Thr"), QStringLiteral("One. Two. ")},
+        {"no sentence ends", QStringLiteral("One two thr"), QString()},
+        {"a sentence before", QStringLiteral("One. Two <b>three</b>."), QStringLiteral("One. ")},
+        {"a line before", QStringLiteral("One\nTwo <b>three</b>."), QStringLiteral("One\n")},
         {"markup first", QStringLiteral("<b>One</b>. Two."), QString()},
         {"nothing ends before", QStringLiteral("One two <b>three</b>."), QString()},
     };

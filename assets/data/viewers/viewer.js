@@ -181,23 +181,14 @@ window.Viewer = (function () {
 
   // A first part of a long document's text is in the page, while the rest is still being made:
   // a read of the whole document can start with it. `earlyText()` makes that part, as the whole
-  // text will most likely start; what is handed over (see pane/early-text.js) ends at its last
-  // sentence's end, or at its last line's end where it holds none, so that no word is cut.
+  // text will most likely start; it is handed over when asked (see pane/early-text.js).
   let early = null;
   function textEarly(earlyText) {
     if (early)
       return;
     early = earlyText;
     document.addEventListener('varedida-early-text', event => {
-      const text = early() || '';
-      // The last sentence's end (in the last 20,000 characters), else the last line's.
-      const tail = Math.max(0, text.length - 20000);
-      let cut = text.lastIndexOf('\n');
-      const ends =
-          /[.!?\u2026]["'\u201d\u2019)\]]*(?=\s)|[\u3002\uff01\uff1f][\u300d\u300f\uff09]*/gu;
-      for (const end of text.slice(tail).matchAll(ends))
-        cut = tail + end.index + end[0].length;
-      event.clipboardData.setData('text/plain', cut > 0 ? text.slice(0, cut) : '');
+      event.clipboardData.setData('text/plain', early() || '');
       event.preventDefault();
     });
     console.info('varedida-viewer text early');
