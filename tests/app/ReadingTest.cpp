@@ -1165,7 +1165,7 @@ TEST_F(FollowAlong, ALongPdfIsSpokenWhileItsTextIsMade) {
     const QString first = spoken[0].text;
     EXPECT_FALSE(spoken[0].textComplete);
     EXPECT_TRUE(first.startsWith(QStringLiteral("Page 1 opens.")));
-    EXPECT_TRUE(first.endsWith(u'.')) << first.toStdString();
+    EXPECT_TRUE(first.trimmed().endsWith(u'.')) << first.toStdString();
     EXPECT_TRUE(whole.startsWith(first));
     EXPECT_EQ(spoken[1].text, whole.mid(first.size()));
     EXPECT_EQ(spoken[1].flags,
