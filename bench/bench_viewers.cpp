@@ -149,17 +149,23 @@ public:
         vd::waitUntil([&] { return !pane_->Busy(); }, 10000);
     }
 
-    // Polls `script` until it answers true; the time from `clock`'s start, or -1.
-    double until(const QElapsedTimer& clock, const QString& script, int timeoutMs = 60000) {
-        // Every 20 ms: asking without a pause would keep the page's main thread busy.
-        while (clock.elapsed() < timeoutMs) {
-            if (ask(script).toBool())
-                return clock.nsecsElapsed() / 1e6;
+    // Polls two scripts together until both have answered true; the time from `clock`'s start
+    // at which each first did, or -1.
+    std::pair<double, double> untilEach(const QElapsedTimer& clock, const QString& first,
+                                        const QString& second, int timeoutMs = 60000) {
+        double times[2] = {-1, -1};
+        const QString script = QStringLiteral("[%1, %2]").arg(first, second);
+        while (clock.elapsed() < timeoutMs && (times[0] < 0 || times[1] < 0)) {
+            const QVariantList answers = ask(script).toList();
+            const double now = clock.nsecsElapsed() / 1e6;
+            for (int i = 0; i < 2; ++i)
+                if (times[i] < 0 && answers.value(i).toBool())
+                    times[i] = now;
             QEventLoop pause;
             QTimer::singleShot(20, &pause, &QEventLoop::quit);
             pause.exec();
         }
-        return -1;
+        return {times[0], times[1]};
     }
 
     PanePage* page() const { return qobject_cast<PanePage*>(pane_->Document()); }
@@ -172,13 +178,18 @@ public:
             QElapsedTimer clock;
             clock.start();
             pane_->Navigate(path);
-            firstText.push_back(
-                until(clock, QStringLiteral("(function(){ var s = document.querySelector("
-                                            "'.textLayer span, .viewer-document');"
-                                            " return !!(s && s.textContent.trim()); })()")));
-            if (path.endsWith(QLatin1String(".pdf")))
-                drawn.push_back(until(
-                    clock, QStringLiteral("!!document.querySelector('.pdf-page[data-drawn]')")));
+            // Both asked at each poll: a PDF's first page is drawn before its text is laid over it.
+            const bool pdf = path.endsWith(QLatin1String(".pdf"));
+            const auto [text, picture] =
+                untilEach(clock,
+                          QStringLiteral("(function(){ var s = document.querySelector("
+                                         "'.textLayer span, .viewer-document');"
+                                         " return !!(s && s.textContent.trim()); })()"),
+                          pdf ? QStringLiteral("!!document.querySelector('.pdf-page[data-drawn]')")
+                              : QStringLiteral("true"));
+            firstText.push_back(text);
+            if (pdf)
+                drawn.push_back(picture);
             vd::waitUntil(
                 [&] {
                     return page()->viewerTextComplete() ||
