@@ -406,10 +406,12 @@ QString DocumentSchemeHandler::markdownPageHtml(const QString& markdown, const Q
 
 QString DocumentSchemeHandler::viewerPageHtml(const QString& viewer, const QUrl& fileUrl,
                                               const QUrl& fileData) {
-    // The libraries each viewer needs, before the viewer's own script.
+    // The libraries each viewer needs, after the viewers' shared script and before the viewer's
+    // own. A PDF's document and worker start loading before pdf.js's script is parsed.
     static const QHash<QString, QStringList> libraries = {
         {QStringLiteral("pdf"),
-         {QStringLiteral("lib/pdfjs-dist/pdf.min.js"), QStringLiteral("pdf-text.js")}},
+         {QStringLiteral("pdf-start.js"), QStringLiteral("lib/pdfjs-dist/pdf.min.js"),
+          QStringLiteral("pdf-text.js")}},
         {QStringLiteral("docx"),
          {QStringLiteral("lib/mammoth/mammoth.browser.min.js"),
           QStringLiteral("lib/dompurify/purify.min.js")}},
@@ -424,9 +426,8 @@ QString DocumentSchemeHandler::viewerPageHtml(const QString& viewer, const QUrl&
     };
     const QString base = QLatin1String(kScheme) + QStringLiteral(":/viewer/");
     QString scripts;
-    for (const QString& file :
-         libraries.value(viewer) +
-             QStringList{QStringLiteral("viewer.js"), viewer + QStringLiteral("-viewer.js")})
+    for (const QString& file : QStringList{QStringLiteral("viewer.js")} + libraries.value(viewer) +
+                                   QStringList{viewer + QStringLiteral("-viewer.js")})
         scripts += QStringLiteral("<script src=\"%1\"></script>\n").arg(base + file);
     const QString name = QFileInfo(fileUrl.toLocalFile()).fileName();
     // Scripts from this scheme only (no inline script, no eval, no handler attributes), and

@@ -1,4 +1,5 @@
-// Runs in pdf.js's worker, before pdf.js itself (see pdf-viewer.js).
+// Runs in pdf.js's worker, loaded before pdf.js's own script (see pdf-start.js), which as built
+// here calls it where pdf.js has mapped a font's codes to its glyphs (see pdf-worker.cmake).
 //
 // A PDF font that carries no ToUnicode map says nothing of the characters its codes stand for.
 // pdf.js then guesses: a symbolic TrueType font without an encoding is read as if its codes were
@@ -9,7 +10,7 @@
 // names any of its glyphs, the glyphs it does not name read as U+FFFD (which the copy leaves
 // out) rather than as a guessed letter. A font that names none keeps pdf.js's guess.
 //
-// The file is put before pdf.js's own script, so it sets nothing for the script after it.
+// It sets nothing for the script after it but this one function.
 
 self.VaredidaGlyphText = (function () {
   'use strict';

@@ -19,43 +19,23 @@
     return Viewer.describe(error);
   }
 
-  // The document and pdf.js's worker are read at the same time. The worker must come from the
-  // page's own origin: a blob of the worker's script. Without it pdf.js parses in the page
-  // itself, which works too (without pdf-font-text.js's reading of fonts that carry no map of
-  // their characters).
-  const workerScript = Viewer.base + 'lib/pdfjs-dist/pdf.worker.js';
-  lib.GlobalWorkerOptions.workerSrc = workerScript;
-  // Where pdf.js has mapped a font's codes to its glyphs, and its module's names that
-  // pdf-font-text.js needs.
-  const glyphsMapped = '    if (charCodeToGlyphId.length === 0) {';
-  const glyphText = '    self.VaredidaGlyphText?.(this, properties, tables, charCodeToGlyphId, {' +
-      'ToUnicodeMap: _to_unicode_map.ToUnicodeMap, ' +
-      'IdentityToUnicodeMap: _to_unicode_map.IdentityToUnicodeMap, ' +
-      'glyphsUnicode: (0, _glyphlist.getGlyphsUnicode)(), ' +
-      'unicodeForGlyph: _unicode.getUnicodeForGlyph});\n';
-  // The worker starts while the document is read.
-  const worker = Promise.all([Viewer.readFile(workerScript, true),
-                              Viewer.readFile(Viewer.base + 'pdf-font-text.js', true)])
-      .then(([source, fontText]) => {
-        if (source.includes(glyphsMapped))
-          source = fontText + '\n' + source.replace(glyphsMapped, glyphText + glyphsMapped);
-        else
-          console.warn('pdf.js reads fonts without a map of their characters as it guesses');
-        lib.GlobalWorkerOptions.workerSrc =
-            URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
-        return new lib.PDFWorker();
-      }, e => {
-        console.warn('pdf.js parses in the page: ' + Viewer.describe(e));
-        return undefined;
-      });
-  const data = await Viewer.readDocument(cannotOpen);
+  // The document and pdf.js's worker were started by pdf-start.js. Should the worker fail
+  // to start, pdf.js makes its own from the same script.
+  lib.GlobalWorkerOptions.workerSrc = PdfStart.workerScript;
+  const data = await Viewer.readDocument(cannotOpen, PdfStart.data);
   if (!data)
     return;
+  const workerThread = PdfStart.worker;
+  let opened = false;
+  PdfStart.workerError.then(reason => {
+    if (!opened)
+      Viewer.fail(cannotOpen, 'Its reader did not start: ' + reason);
+  });
 
   let declined = false;
   const task = lib.getDocument({
     data,
-    worker: await worker,
+    worker: workerThread && new lib.PDFWorker({port: workerThread}),
     // Fonts are never compiled into functions: a document's font data cannot become code.
     isEvalSupported: false,
     enableXfa: false,
@@ -79,6 +59,7 @@
   let pdf;
   try {
     pdf = await task.promise;
+    opened = true;
   } catch (e) {
     if (!declined)
       Viewer.fail(cannotOpen, why(e));

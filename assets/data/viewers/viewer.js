@@ -108,11 +108,11 @@ window.Viewer = (function () {
     });
   }
 
-  // The document's bytes; when they cannot be read the viewer says so, under `title`, and
-  // gets null.
-  async function readDocument(title) {
+  // The document's bytes (from `reading`, a readFile() begun earlier, if given); when they
+  // cannot be read the viewer says so, under `title`, and gets null.
+  async function readDocument(title, reading) {
     try {
-      return await readFile();
+      return await (reading || readFile());
     } catch (e) {
       fail(title, describe(e));
       return null;
