@@ -55,13 +55,16 @@ Result copyFromPane(pane::WebBrowserEx& pane, PaneFollower& follower,
     if (!pane.documentLoading() && pane.showsNoText())
         return Result::NoText;
     using Copy = speech::ReadingView::Copy;
+    const auto selectionLanguage = [&pane] {
+        const auto* page = qobject_cast<const pane::PanePage*>(pane.Document());
+        return page ? page->selectionLanguage() : QString();
+    };
     // A long document's first part, handed over while the rest of its text is made, is followed
     // in the document like the whole.
     std::function<void(const QString&)> first;
     if (early)
         first = [&](const QString& part) {
-            const auto* page = qobject_cast<const pane::PanePage*>(pane.Document());
-            follower.copied(page ? page->selectionLanguage() : QString());
+            follower.copied(selectionLanguage());
             early(part);
         };
     const pane::PaneRead read =
@@ -71,10 +74,8 @@ Result copyFromPane(pane::WebBrowserEx& pane, PaneFollower& follower,
                                                        : pane::PaneCopy::Selection,
                            cancelled, pane::kCopyTimeoutMs, first);
     // The pane's text is spoken next: its words can be followed in the document.
-    if (read == pane::PaneRead::Copied && !pane.showsNoText()) {
-        const auto* page = qobject_cast<const pane::PanePage*>(pane.Document());
-        follower.copied(page ? page->selectionLanguage() : QString(), what == Copy::Article);
-    }
+    if (read == pane::PaneRead::Copied && !pane.showsNoText())
+        follower.copied(selectionLanguage(), what == Copy::Article);
     // A viewer that failed to open its document while the read waited for it, or found that
     // it has no text.
     if (read != pane::PaneRead::Cancelled && pane.showsNoText())
