@@ -149,6 +149,16 @@ PaneRead readPaneText(WebBrowserEx& pane, PaneCopy what, const std::function<boo
         isPdf(QUrl(pane.LocationURL())) && !DocumentSchemeHandler::isInternal(page->url());
     if (what == PaneCopy::Article && (page->viewerState() != PanePage::ViewerState::None || pdf))
         what = PaneCopy::WholeDocument;
+    // Hands a long document's first part, taken from the page, to `early`; false when the read
+    // was cancelled or the pane went meanwhile.
+    const auto handOver = [&](const std::optional<QString>& part, const char* whose) {
+        if (gone())
+            return false;
+        qCDebug(lcPane) << whose << (part ? part->size() : -1) << "characters";
+        if (part && !part->isEmpty())
+            early(*part);
+        return !gone();
+    };
     if (what == PaneCopy::WholeDocument && page->viewerState() != PanePage::ViewerState::None) {
         bool earlyTaken = !early;
         const auto settled = [&] {
@@ -166,14 +176,7 @@ PaneRead readPaneText(WebBrowserEx& pane, PaneCopy what, const std::function<boo
             // The first part of the text, spoken while the viewer makes the rest.
             earlyTaken = true;
             ready = false;
-            const std::optional<QString> part = page->earlyViewerText(kAnswerMs, gone);
-            if (gone())
-                return PaneRead::Cancelled;
-            qCDebug(lcPane) << "the viewer's first part:" << (part ? part->size() : -1)
-                            << "characters";
-            if (part && !part->isEmpty())
-                early(*part);
-            if (gone())
+            if (!handOver(page->earlyViewerText(kAnswerMs, gone), "the viewer's first part:"))
                 return PaneRead::Cancelled;
         }
         if (gone())
@@ -187,18 +190,10 @@ PaneRead readPaneText(WebBrowserEx& pane, PaneCopy what, const std::function<boo
 
     // A long plain text: its start is spoken while the engine selects and copies the whole.
     if (what == PaneCopy::WholeDocument && early &&
-        page->viewerState() == PanePage::ViewerState::None) {
-        const std::optional<QString> part =
-            page->plainTextStart(kPlainTextInParts, kPlainTextFirstPart, kAnswerMs, gone);
-        if (gone())
-            return PaneRead::Cancelled;
-        if (part && !part->isEmpty()) {
-            qCDebug(lcPane) << "the plain text's first part:" << part->size() << "characters";
-            early(*part);
-            if (gone())
-                return PaneRead::Cancelled;
-        }
-    }
+        page->viewerState() == PanePage::ViewerState::None &&
+        !handOver(page->plainTextStart(kPlainTextInParts, kPlainTextFirstPart, kAnswerMs, gone),
+                  "the plain text's first part:"))
+        return PaneRead::Cancelled;
 
     // The focus request: the pane passes it on to the browser, where the selection and the
     // spoken word then show as the document's. The copy itself does not depend on it.
