@@ -45,7 +45,7 @@ bool DocumentSchemeHandler::isInternal(const QUrl& url) {
 namespace {
 
 const QRegularExpression& viewerPagePath() {
-    static const QRegularExpression path(QStringLiteral("^/(pdf|docx|epub|rtf)/[0-9]+$"));
+    static const QRegularExpression path(QStringLiteral("^/(pdf|docx|epub|rtf|text)/[0-9]+$"));
     return path;
 }
 
@@ -127,6 +127,10 @@ QString DocumentSchemeHandler::viewerFor(const QUrl& url) {
 
 bool DocumentSchemeHandler::isViewerPage(const QUrl& url) {
     return isInternal(url) && viewerPagePath().match(url.path()).hasMatch();
+}
+
+bool DocumentSchemeHandler::isLongTextPage(const QUrl& url) {
+    return isViewerPage(url) && url.path().startsWith(QLatin1String("/text/"));
 }
 
 bool DocumentSchemeHandler::isHandledFile(const QUrl& url) {
@@ -250,6 +254,8 @@ QUrl DocumentSchemeHandler::pageFor(const QUrl& fileUrl) {
         return unshownUrlFor(fileUrl, QStringLiteral("application/octet-stream"));
     if (tooLargeToShow(file, h))
         return urlFor(Kind::TooLarge, fileUrl, {});
+    if (!h && file.isFile() && file.size() > kLongPlainText && namedAsPlainText(path))
+        return urlFor(Kind::Viewer, fileUrl, QStringLiteral("text"));
     return h ? urlFor(h->kind, fileUrl, QLatin1String(h->viewer)) : QUrl();
 }
 

@@ -21,7 +21,8 @@ namespace vd::pane {
 //  - a Markdown file, rendered;
 //  - a viewer of ours for PDF, Word (DOCX), EPUB and RTF documents: a page whose scripts (ours
 //    and the libraries in the data folder's viewers/ folder) show the document as text in the
-//    page, so that select-all, copy and a selection work on it as on any page;
+//    page, so that select-all, copy and a selection work on it as on any page; and one for long
+//    plain texts (see kLongPlainText);
 //  - a page of ours saying that a file cannot be shown, and why, in place of a download.
 // Each such page has a URL of this scheme ("varedida-doc:/source/3"), handed out by the handler
 // for one document; the pane reports the document's own URL instead (publicUrl). A viewer page
@@ -62,10 +63,13 @@ public:
     static bool isSourceTextFile(const QUrl& url);
     // True for local Markdown files, which the pane shows rendered.
     static bool isMarkdownFile(const QUrl& url);
-    // The viewer of ours for a local file ("pdf", "docx", "epub" or "rtf"), empty for others.
+    // The viewer of ours for a local file by its name ("pdf", "docx", "epub" or "rtf"), empty
+    // for others (a long plain text's viewer, "text", goes by the file's size: see pageFor).
     static QString viewerFor(const QUrl& url);
     // True for a viewer page's URL: the pages of this scheme that run scripts.
     static bool isViewerPage(const QUrl& url);
+    // True for the page of the viewer of ours for long plain texts.
+    static bool isLongTextPage(const QUrl& url);
     // True for a local file the engine would show as an XML document transformed by a style
     // sheet program (an "xml-stylesheet" instruction of a type other than CSS before its first
     // element). Such a program reads other files and writes links of its own, as a script
@@ -86,6 +90,11 @@ public:
     // (kFirstPartBytes) and names the command-line reader for the whole.
     static constexpr qint64 kLargestShownText = 16 * 1024 * 1024;
     static constexpr qint64 kFirstPartBytes = 4 * 1024 * 1024;
+    // A plain-text file longer than this is shown by the viewer of ours for long texts, which
+    // has the engine lay out only the part of it near the view (a select-all of the whole
+    // included) and serves its copy from the text itself, in place of the engine's page of the
+    // file laid out whole.
+    static constexpr qint64 kLongPlainText = 256 * 1024;
     static bool isTooLargeToShow(const QUrl& url);
     // The same, as words for a message: "a pipe (inode/fifo)"; empty for anything else.
     static QString specialFileDescription(const QString& path);

@@ -188,9 +188,10 @@ PaneRead readPaneText(WebBrowserEx& pane, PaneCopy what, const std::function<boo
     if (pdf)
         return readEnginePdf(pane, what, stop, timeoutMs);
 
-    // A long plain text: its start is spoken while the engine selects and copies the whole.
+    // A long plain text: its start is spoken while the page selects and copies the whole.
     if (what == PaneCopy::WholeDocument && early &&
-        page->viewerState() == PanePage::ViewerState::None &&
+        (page->viewerState() == PanePage::ViewerState::None ||
+         DocumentSchemeHandler::isLongTextPage(page->url())) &&
         !handOver(page->plainTextStart(kPlainTextInParts, kPlainTextFirstPart, kAnswerMs, gone),
                   "the plain text's first part:"))
         return PaneRead::Cancelled;

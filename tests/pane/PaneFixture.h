@@ -126,7 +126,7 @@ protected:
         pane_->Document()->findText(text, {}, [matches](const QWebEngineFindTextResult& r) {
             *matches = r.numberOfMatches();
         });
-        EXPECT_TRUE(vd::waitUntil([&] { return *matches >= 0; }, 5000)) << text.toStdString();
+        EXPECT_TRUE(vd::waitUntil([&] { return *matches >= 0; }, 20000)) << text.toStdString();
         return *matches;
     }
 

@@ -350,23 +350,31 @@ TEST_F(SpokenWordTest, TheWordIsKeptInViewUntilTheUserScrollsAway) {
 }
 
 // In a plain-text file the whole text is one block, taller than the view: the word itself is
-// brought into view, far down and back at the top, not the middle of its block.
+// brought into view, far down and back at the top, not the middle of its block. A long text,
+// shown in blocks that are laid out only near the view and selected whole by its viewer's own
+// select-all, is followed the same way.
 TEST_F(SpokenWordTest, AWordOfATallTextFileIsBroughtIntoViewNotTheMiddleOfItsBlock) {
-    QString plain;
-    for (int i = 0; i < 3000; ++i)
-        plain += QStringLiteral("Line number %1 of a tall text file.\n").arg(i);
-    const QString text = readWhole(writeFile(QStringLiteral("tall.txt"), plain.toUtf8()));
-    const double height = ask(QStringLiteral("innerHeight")).toDouble();
-    ASSERT_GT(height, 0);
-    const auto inView = [&] {
-        const QJsonValue top = state().value("top");
-        return top.isDouble() && top.toDouble() >= 0 && top.toDouble() < height;
-    };
-    for (const QString& words : {QStringLiteral("number 2000 "), QStringLiteral("number 3 ")}) {
-        SCOPED_TRACE(words.toStdString());
-        EXPECT_EQ(highlightWord(int(text.indexOf(words)), 6), QStringLiteral("number"));
-        EXPECT_TRUE(vd::waitUntil(inView, 5000))
-            << "scrollY " << ask(QStringLiteral("scrollY")).toInt();
+    for (const int lines : {3000, 12000}) {
+        SCOPED_TRACE(lines);
+        QString plain;
+        for (int i = 0; i < lines; ++i)
+            plain += QStringLiteral("Line number %1 of a tall text file.\n").arg(i);
+        const QString text =
+            readWhole(writeFile(QStringLiteral("tall-%1.txt").arg(lines), plain.toUtf8()));
+        const double height = ask(QStringLiteral("innerHeight")).toDouble();
+        ASSERT_GT(height, 0);
+        const auto inView = [&] {
+            const QJsonValue top = state().value("top");
+            return top.isDouble() && top.toDouble() >= 0 && top.toDouble() < height;
+        };
+        for (const QString& words :
+             {QStringLiteral("number %1 ").arg(lines * 2 / 3), QStringLiteral("number 3 "),
+              QStringLiteral("number %1 ").arg(lines - 1)}) {
+            SCOPED_TRACE(words.toStdString());
+            EXPECT_EQ(highlightWord(int(text.indexOf(words)), 6), QStringLiteral("number"));
+            EXPECT_TRUE(vd::waitUntil(inView, 5000))
+                << "scrollY " << ask(QStringLiteral("scrollY")).toInt();
+        }
     }
 }
 

@@ -381,3 +381,78 @@ TEST_F(ViewerTest, ALargeSelectionIsCopiedWhole) {
         text.endsWith(QStringLiteral("Paragraph 4000 of a long letter, with enough words in it.")));
     EXPECT_EQ(words(text).size(), 3999 * 11);
 }
+
+// A long plain text is shown by the viewer for long texts, at the file's own address. Its copy is
+// the file's text exactly (line ends as a page has them, a no-break space as a space, the last
+// line's end left out), whole or any part, wherever the selection's ends lie. A select-all, the
+// read's or the user's keys', selects the whole as the viewer's own state, with no selection in
+// the page for the engine to lay out; find still reaches the whole text, and a selection of a
+// part ends the whole one.
+TEST_F(ViewerTest, ALongTextIsCopiedExactlyWithoutSelectingThePage) {
+    QString text;
+    for (int i = 1; text.size() < 300000; ++i)
+        text += QStringLiteral("Line %1 says λόγος, 日本語 and more.\r\n").arg(i);
+    // A line longer than any block.
+    text += QStringLiteral("word ").repeated(16000) + QStringLiteral("\n");
+    text += QStringLiteral("The needle at the end,\u00a0here.\n");
+    ASSERT_EQ(open(QStringLiteral("long.txt"), text.toUtf8()), PanePage::ViewerState::Ready)
+        << message().toStdString();
+    EXPECT_TRUE(DocumentSchemeHandler::isLongTextPage(page()->url()));
+    EXPECT_EQ(pane_->LocationURL(), fileUrl(dir_.filePath(QStringLiteral("long.txt"))));
+
+    QString expected = text;
+    expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    expected.replace(QChar(0xa0), QLatin1Char(' '));
+    expected.chop(1);
+    const auto pageSelection = [&] {
+        return ask(QStringLiteral("getSelection().toString().length")).toInt();
+    };
+    const QString whole = copyWhole();
+    EXPECT_EQ(whole.size(), expected.size());
+    EXPECT_TRUE(whole == expected);
+    EXPECT_EQ(pageSelection(), 0);
+    EXPECT_TRUE(page()->viewerHasSelection());
+    EXPECT_EQ(matchesInPage(QStringLiteral("needle at the end")), 1);
+
+    // Selections of a part: the engine's own text of the range (its text nodes' data) is what
+    // the copy must hold.
+    const struct {
+        const char* what;
+        const char* range;
+    } cases[] = {
+        {"within a line", "r.setStart(b[0].firstChild, 5); r.setEnd(b[0].firstChild, 40);"},
+        {"across blocks", "r.setStart(b[0].firstChild, 100); r.setEnd(b[2].firstChild, 7);"},
+        {"blocks by their elements", "r.setStartBefore(b[1]); r.setEndAfter(b[2]);"},
+        {"from inside to the end", "r.setStart(b[b.length - 2].firstChild, 3);"
+                                   " r.setEndAfter(b[b.length - 1]);"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString selected =
+            ask(QStringLiteral("(function(){ var b = document.querySelectorAll('.text-block');"
+                               " var r = document.createRange(); %1"
+                               " var s = getSelection(); s.removeAllRanges(); s.addRange(r);"
+                               " return r.toString(); })()")
+                    .arg(QLatin1String(c.range)))
+                .toString()
+                .replace(QChar(0xa0), QLatin1Char(' '));
+        ASSERT_FALSE(selected.isEmpty());
+        QApplication::clipboard()->clear();
+        ASSERT_TRUE(copyPaneText(*pane_, PaneCopy::Selection, 20000));
+        const QString copied = QApplication::clipboard()->text();
+        EXPECT_TRUE(copied == selected || copied + QLatin1Char('\n') == selected)
+            << copied.left(80).toStdString() << " … " << copied.right(80).toStdString();
+        EXPECT_TRUE(expected.contains(copied));
+    }
+
+    // The user's own keys: select all, then copy.
+    QWidget* inner = pane_->Webbrowser()->focusProxy();
+    ASSERT_NE(inner, nullptr);
+    pane_->setFocus(Qt::OtherFocusReason);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(inner, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(inner, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(vd::waitUntil([&] { return !QApplication::clipboard()->text().isEmpty(); }, 10000));
+    EXPECT_TRUE(QApplication::clipboard()->text() == expected);
+    EXPECT_EQ(pageSelection(), 0);
+}

@@ -94,9 +94,17 @@
   function capture(id, article) {
     clear();
     const selection = document.getSelection();
+    let range = selection.rangeCount ? selection.getRangeAt(0).cloneRange() : null;
+    // A viewer of ours that selected its whole document its own way, with no selection in the
+    // page: the whole page.
+    const ownWhole = document.documentElement.dataset.viewerSelection === 'whole';
+    if ((!range || range.collapsed) && ownWhole) {
+      range = document.createRange();
+      range.selectNodeContents(document.body);
+    }
     reading = {
       id,
-      range: selection.rangeCount ? selection.getRangeAt(0).cloneRange() : null,
+      range,
       // The article's text nodes, in its order (see article.js), in place of a range.
       given: article ? window.__varedidaArticleNodes || [] : null,
       text: null,

@@ -24,6 +24,9 @@
         return null;
     }
     var h = holder(window);
+    // A viewer of ours that selected its whole document its own way, with no selection in the
+    // page (see viewers/text-viewer.js).
+    if (!h && ours && document.documentElement.dataset.viewerSelection === 'whole') h = window;
     if (!h) return {text: '', lang: ''};
     h.focus();
     var text = null;

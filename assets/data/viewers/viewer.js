@@ -48,11 +48,14 @@ window.Viewer = (function () {
     return !!(range && first && last && range.comparePoint(first, 0) === 0 &&
               range.comparePoint(last, last.length) === 0);
   }
-  // Reports whether the selection takes the whole document, a part of it, or nothing.
+  // Reports whether the selection takes the whole document, a part of it, or nothing. A viewer
+  // may select the whole document its own way, with no selection in the page
+  // (data-viewer-selection="whole").
   document.addEventListener('selectionchange', () => {
     const selection = document.getSelection();
     const range = selection.rangeCount ? selection.getRangeAt(0) : null;
-    const what = !range || range.collapsed ? 'none' : selectsWhole(range) ? 'whole' : 'part';
+    const what = root.dataset.viewerSelection === 'whole' ? 'whole'
+        : !range || range.collapsed ? 'none' : selectsWhole(range) ? 'whole' : 'part';
     console.info('varedida-viewer selection ' + what);
   });
 
