@@ -45,7 +45,7 @@ bool DocumentSchemeHandler::isInternal(const QUrl& url) {
 namespace {
 
 const QRegularExpression& viewerPagePath() {
-    static const QRegularExpression path(QStringLiteral("^/(pdf|docx|epub|rtf|text)/[0-9]+$"));
+    static const QRegularExpression path(QStringLiteral("^/(pdf|docx|epub|rtf|text|first-part)/[0-9]+$"));
     return path;
 }
 
@@ -130,7 +130,8 @@ bool DocumentSchemeHandler::isViewerPage(const QUrl& url) {
 }
 
 bool DocumentSchemeHandler::isLongTextPage(const QUrl& url) {
-    return isViewerPage(url) && url.path().startsWith(QLatin1String("/text/"));
+    return isViewerPage(url) && (url.path().startsWith(QLatin1String("/text/")) ||
+                                 url.path().startsWith(QLatin1String("/first-part/")));
 }
 
 bool DocumentSchemeHandler::isHandledFile(const QUrl& url) {
@@ -291,7 +292,8 @@ QUrl DocumentSchemeHandler::documentOf(const QUrl& url) const {
     QUrl page = url;
     page.setPath(path.chopped(5));
     const Entry* entry = entryFor(page);
-    return entry && entry->kind == Kind::Viewer ? entry->url : QUrl();
+    return entry && (entry->kind == Kind::Viewer || entry->kind == Kind::FirstPart) ? entry->url
+                                                                                    : QUrl();
 }
 
 QString DocumentSchemeHandler::decodeSourceText(const QByteArray& data) {
@@ -488,6 +490,25 @@ void DocumentSchemeHandler::serveDocumentFile(QWebEngineUrlRequestJob* job, cons
     job->reply("application/octet-stream", file);
 }
 
+void DocumentSchemeHandler::serveFirstPart(QWebEngineUrlRequestJob* job, const Entry& entry) {
+    QFile file(entry.url.toLocalFile());
+    if (!specialFileType(entry.url).isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    QByteArray part = file.read(kFirstPartBytes);
+    // Up to the end of its last whole line, where there is one.
+    if (file.bytesAvailable() > 0) {
+        const qsizetype end = part.lastIndexOf('\n');
+        if (end > 0)
+            part.truncate(end + 1);
+    }
+    auto* buffer = new QBuffer(job);
+    buffer->setData(decodeSourceText(part).toUtf8());
+    buffer->open(QIODevice::ReadOnly);
+    job->reply("text/plain;charset=utf-8", buffer);
+}
+
 void DocumentSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     const QUrl requestUrl = job->requestUrl();
     const QString requestPath = requestUrl.path();
@@ -501,6 +522,8 @@ void DocumentSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         const Entry* entry = entryFor(page);
         if (entry && entry->kind == Kind::Viewer)
             serveDocumentFile(job, *entry);
+        else if (entry && entry->kind == Kind::FirstPart)
+            serveFirstPart(job, *entry);
         else
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
@@ -523,20 +546,11 @@ void DocumentSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         body = tooLargePageHtml(entry->url, urlFor(Kind::FirstPart, entry->url, {})).toUtf8();
         contentType = "text/html;charset=utf-8";
     } else if (entry->kind == Kind::FirstPart) {
-        QFile file(entry->url.toLocalFile());
-        if (!specialFileType(entry->url).isEmpty() || !file.open(QIODevice::ReadOnly)) {
-            job->fail(QWebEngineUrlRequestJob::RequestDenied);
-            return;
-        }
-        QByteArray part = file.read(kFirstPartBytes);
-        // Up to the end of its last whole line, where there is one.
-        if (file.bytesAvailable() > 0) {
-            const qsizetype end = part.lastIndexOf('\n');
-            if (end > 0)
-                part.truncate(end + 1);
-        }
-        body = decodeSourceText(part).toUtf8();
-        contentType = "text/plain;charset=utf-8";
+        // Shown by the viewer for long texts, which reads the part at the page's URL + "/file".
+        QUrl data = requestUrl;
+        data.setPath(requestPath + QStringLiteral("/file"));
+        body = viewerPageHtml(QStringLiteral("text"), entry->url, data).toUtf8();
+        contentType = "text/html;charset=utf-8";
     } else if (entry->kind == Kind::Source || entry->kind == Kind::Markdown) {
         QFile file(entry->url.toLocalFile());
         if (!file.open(QIODevice::ReadOnly)) {

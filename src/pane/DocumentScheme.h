@@ -68,7 +68,8 @@ public:
     static QString viewerFor(const QUrl& url);
     // True for a viewer page's URL: the pages of this scheme that run scripts.
     static bool isViewerPage(const QUrl& url);
-    // True for the page of the viewer of ours for long plain texts.
+    // True for the page of the viewer of ours for long plain texts (a text too large to show
+    // shows its first part there too).
     static bool isLongTextPage(const QUrl& url);
     // True for a local file the engine would show as an XML document transformed by a style
     // sheet program (an "xml-stylesheet" instruction of a type other than CSS before its first
@@ -136,6 +137,8 @@ private:
     QUrl urlFor(Kind kind, const QUrl& url, const QString& mimeType);
     void serveViewerFile(QWebEngineUrlRequestJob* job, const QString& relativePath);
     void serveDocumentFile(QWebEngineUrlRequestJob* job, const Entry& entry);
+    // The first part of a text too large to show, as UTF-8 text, up to the end of a line.
+    void serveFirstPart(QWebEngineUrlRequestJob* job, const Entry& entry);
     const Entry* entryFor(const QUrl& internalUrl) const;
 
     QHash<QString, Entry> entries_; // key: the internal URL's path ("/source/3")

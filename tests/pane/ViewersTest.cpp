@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QStringEncoder>
 #include <QWebEngineFindTextResult>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -455,4 +456,37 @@ TEST_F(ViewerTest, ALongTextIsCopiedExactlyWithoutSelectingThePage) {
     ASSERT_TRUE(vd::waitUntil([&] { return !QApplication::clipboard()->text().isEmpty(); }, 10000));
     EXPECT_TRUE(QApplication::clipboard()->text() == expected);
     EXPECT_EQ(pageSelection(), 0);
+}
+
+// A long text is read in its encoding: a byte-order mark decides (UTF-8, UTF-16), then UTF-8;
+// bytes that are not UTF-8 are taken as Windows-1252. Line ends of every kind read as one.
+TEST_F(ViewerTest, ALongTextIsReadInItsEncoding) {
+    QString line = QStringLiteral("Café, naïve façade – “quoted” words\r");
+    QString text;
+    while (text.size() < 300000)
+        text += line + QStringLiteral("\n") + line;
+    QString expected = text;
+    expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    expected.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    expected.chop(1);
+    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    QStringEncoder windows1252("windows-1252");
+    ASSERT_TRUE(windows1252.isValid());
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"utf-8.txt", text.toUtf8()},
+        {"utf-8-bom.txt", QByteArray("\xef\xbb\xbf") + text.toUtf8()},
+        {"utf-16.txt", utf16.encode(text)},
+        {"windows-1252.txt", windows1252.encode(text)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(open(QLatin1String(c.name), c.bytes), PanePage::ViewerState::Ready);
+        ASSERT_TRUE(DocumentSchemeHandler::isLongTextPage(page()->url()));
+        const QString whole = copyWhole();
+        EXPECT_EQ(whole.left(80), expected.left(80));
+        EXPECT_TRUE(whole == expected);
+    }
 }

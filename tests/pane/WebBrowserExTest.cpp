@@ -552,10 +552,12 @@ TEST_F(PaneTest, ATextTooLargeToShowOffersItsFirstPart) {
         EXPECT_TRUE(page.contains(QLatin1String(name)));
         EXPECT_TRUE(page.contains(QStringLiteral("varedida-say")));
 
-        // The user follows the link to the first part: the start of the file, as text.
+        // The user follows the link to the first part: the start of the file, as text, in the
+        // viewer for long texts.
         raised_.clear();
         ask(QStringLiteral("document.querySelector('a').click()"));
         ASSERT_TRUE(waitNewDocument(fileUrl(path)));
+        EXPECT_TRUE(DocumentSchemeHandler::isLongTextPage(pane_->Document()->url()));
         EXPECT_EQ(pane_->AddressBox()->currentText(), fileUrl(path));
         EXPECT_FALSE(pane_->showsNoText());
         ASSERT_TRUE(copyPaneText(*pane_, PaneCopy::WholeDocument));
