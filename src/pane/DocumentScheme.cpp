@@ -45,7 +45,8 @@ bool DocumentSchemeHandler::isInternal(const QUrl& url) {
 namespace {
 
 const QRegularExpression& viewerPagePath() {
-    static const QRegularExpression path(QStringLiteral("^/(pdf|docx|epub|rtf|text|first-part)/[0-9]+$"));
+    static const QRegularExpression path(
+        QStringLiteral("^/(pdf|docx|epub|rtf|text|first-part)/[0-9]+$"));
     return path;
 }
 

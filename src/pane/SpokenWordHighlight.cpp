@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QThreadPool>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -34,6 +35,21 @@ QString jsString(const QString& text) {
     // A JSON string is a JavaScript string literal (U+2028 and U+2029 included, since ES2019).
     const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
+// What the page checks a copy it kept against, to know it for `text`: its length and a few
+// short pieces of it, from its start to its end ({"length": n, "samples": [[at, piece], …]}).
+QString textCheck(const QString& text) {
+    constexpr int kSamples = 32;
+    constexpr int kPiece = 8;
+    QJsonArray samples;
+    for (int n = 0; n <= kSamples; ++n) {
+        const qsizetype at = std::max<qsizetype>(0, text.size() * n / kSamples - kPiece);
+        samples.append(QJsonArray{double(at), text.mid(at, kPiece)});
+    }
+    const QJsonObject check{{QStringLiteral("length"), double(text.size())},
+                            {QStringLiteral("samples"), samples}};
+    return QString::fromUtf8(QJsonDocument(check).toJson(QJsonDocument::Compact));
 }
 
 QUrl withoutFragment(const QUrl& url) {
@@ -98,7 +114,19 @@ void SpokenWordHighlight::start(const QString& spokenText) {
     // The text goes to the page escaped as a script's string, which takes a while for a long
     // text: it is made off the window's thread, so that neither the first word's sound nor the
     // window waits for it, and handed to the page when ready.
-    const int id = id_;
+    // A long text is most often the very copy the page just gave, which the page keeps until
+    // the next capture: it is asked to take that (checked by its length and samples of it)
+    // rather than have the text sent back, tens of megabytes on both sides for a long text.
+    constexpr qsizetype kLongText = 65536;
+    if (spokenText.size() >= kLongText) {
+        buildMap(QStringLiteral("build(%1, null, %2)").arg(id_).arg(textCheck(spokenText)), id_,
+                 spokenText);
+        return;
+    }
+    sendText(spokenText, id_);
+}
+
+void SpokenWordHighlight::sendText(const QString& spokenText, int id) {
     QPointer<SpokenWordHighlight> self(this);
     QThreadPool::globalInstance()->start([self, id, spokenText] {
         QString call = QStringLiteral("build(%1, %2)").arg(id).arg(jsString(spokenText));
@@ -112,7 +140,7 @@ void SpokenWordHighlight::start(const QString& spokenText) {
     });
 }
 
-void SpokenWordHighlight::buildMap(const QString& call, int id) {
+void SpokenWordHighlight::buildMap(const QString& call, int id, const QString& text) {
     // The page builds the map a piece at a time; each piece is asked for when the previous one
     // is done, so that the page answers other calls (the words) in between.
     QWebEnginePage* page = pane_ ? pane_->Document() : nullptr;
@@ -121,8 +149,13 @@ void SpokenWordHighlight::buildMap(const QString& call, int id) {
     QPointer<SpokenWordHighlight> self(this);
     page->runJavaScript(
         QStringLiteral("window.__varedidaFollow ? __varedidaFollow.%1 : true").arg(call),
-        QWebEngineScript::ApplicationWorld, [self, id](const QVariant& done) {
-            if (self && !done.toBool())
+        QWebEngineScript::ApplicationWorld, [self, id, text](const QVariant& done) {
+            if (!self)
+                return;
+            // The page has no such copy: the text itself is sent.
+            if (done.typeId() == QMetaType::QString && done.toString() == QLatin1String("text?"))
+                self->sendText(text, id);
+            else if (!done.toBool())
                 self->buildMap(QStringLiteral("proceed(%1)").arg(id), id);
         });
 }

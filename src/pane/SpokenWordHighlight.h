@@ -56,7 +56,10 @@ public:
 
 private:
     void run(const QString& call, bool withScript = false) const;
-    void buildMap(const QString& call, int id);
+    // The page's map of the text, built by `call` a piece at a time. `text` is the text spoken
+    // when `call` asks the page for the copy it kept in its place (see start()).
+    void buildMap(const QString& call, int id, const QString& text = {});
+    void sendText(const QString& text, int id);
     void documentChanged(const QUrl& url);
 
     QPointer<WebBrowserEx> pane_;

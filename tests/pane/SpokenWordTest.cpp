@@ -378,6 +378,34 @@ TEST_F(SpokenWordTest, AWordOfATallTextFileIsBroughtIntoViewNotTheMiddleOfItsBlo
     }
 }
 
+// A long text spoken is most often the copy the page just gave, which the page keeps; one that
+// is not (longer, or another text of the same length) is sent to the page and followed as well.
+TEST_F(SpokenWordTest, ALongTextThatIsNotTheCopyIsFollowedAllTheSame) {
+    QString plain;
+    for (int i = 0; i < 4000; ++i)
+        plain += QStringLiteral("Line number %1 of a long text file.\n").arg(i);
+    const QString copy = readWhole(writeFile(QStringLiteral("long.txt"), plain.toUtf8()));
+    ASSERT_GT(copy.size(), 65536);
+    // Of the same length, its words "Lime" are not the document's "Line": never highlighted.
+    QString sameLength = copy;
+    sameLength.replace(QStringLiteral("Line"), QStringLiteral("Lime"));
+    const struct {
+        QString spoken;
+        QString line;
+    } cases[] = {{copy + QStringLiteral(" And more."), QStringLiteral("Line")},
+                 {sameLength, QString()}};
+    for (const auto& c : cases) {
+        QApplication::clipboard()->clear();
+        ASSERT_TRUE(copyPaneText(*pane_, PaneCopy::WholeDocument, 30000));
+        highlight_->captureCopy();
+        highlight_->start(c.spoken);
+        ASSERT_TRUE(vd::waitUntil([&] { return state().value("done").toBool(); }, 20000));
+        const int at = int(c.spoken.indexOf(QStringLiteral("number 3500 ")));
+        EXPECT_EQ(highlightWord(at, 6), QStringLiteral("number"));
+        EXPECT_EQ(highlightWord(at - 5, 4), c.line);
+    }
+}
+
 // A reading of the selection maps the selection alone: its words are found where they are, even
 // when the same words stand earlier in the page.
 TEST_F(SpokenWordTest, TheWordsOfASelectionAreFoundInTheSelection) {

@@ -5,6 +5,8 @@
 //                          of the page's article, see article.js);
 //   build(id, text)        the copied text is being spoken: maps each of its characters onto the
 //                          document's text nodes, in pieces (true when the map is complete);
+//   build(id, null, check) the same with the copy's own text, kept at the capture, when it is
+//                          the text `check` describes; 'text?' when it is not;
 //   proceed(id)            the next piece (true when the map is complete);
 //   show(id, start, length) highlights the characters [start, start + length) of the text;
 //   clear()                removes the highlight and forgets the reading.
@@ -105,6 +107,8 @@
     reading = {
       id,
       range,
+      // The text the copy just gave (see selection.js), which is most often the one spoken.
+      copied: window.__varedidaCopied || null,
       // The article's text nodes, in its order (see article.js), in place of a range.
       given: article ? window.__varedidaArticleNodes || [] : null,
       text: null,
@@ -116,12 +120,28 @@
       following: true,
       shown: null,
     };
+    window.__varedidaCopied = null;
   }
 
-  function build(id, text) {
+  // Whether `text` is the text that `check` describes (see SpokenWordHighlight.cpp).
+  function agrees(text, check) {
+    return !!text && !!check && text.length === check.length &&
+           check.samples.every(([at, piece]) => text.substr(at, piece.length) === piece);
+  }
+
+  function build(id, text, check) {
     if (!reading || reading.id !== id || !(reading.given || reading.range))
       return false;
     const r = reading;
+    // The copy kept at the capture, when it is the text spoken; the program sends the text
+    // itself when it is not.
+    if (text === null) {
+      text = agrees(r.copied, check) ? r.copied : null;
+      r.copied = null;
+      if (text === null)
+        return 'text?';
+    }
+    r.copied = null;
     r.text = text;
     const {nodes, starts, ends} = r.given
         ? {nodes: r.given, starts: r.given.map(() => 0), ends: r.given.map(n => n.data.length)}

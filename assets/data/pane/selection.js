@@ -45,5 +45,7 @@
     var element = node && (node.nodeType === 1 ? node : node.parentElement);
     var declaring = element && element.closest('[lang]');
     var lang = declaring ? declaring.getAttribute('lang') : h.document.documentElement.lang;
-    return {text: text.replace(/\u00a0/g, ' '), lang: String(lang || '').trim()};
+    // Kept for the spoken word's highlight, which takes it at its capture (see follow.js).
+    window.__varedidaCopied = text.replace(/\u00a0/g, ' ');
+    return {text: window.__varedidaCopied, lang: String(lang || '').trim()};
 })

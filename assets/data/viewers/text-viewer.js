@@ -31,7 +31,6 @@
   const data = await Viewer.readDocument(cannotOpen);
   if (!data)
     return;
-  const text = decode(new Uint8Array(data));
   document.documentElement.classList.add('text-viewer');
   const page = Viewer.element('div', {className: 'text-document'});
   Viewer.content.append(page);
@@ -48,33 +47,60 @@
   const perRow = Math.max(20, Math.floor(page.clientWidth / ((box.width || 700) / 100)));
   probe.remove();
 
-  // The blocks, each with where its text starts in the whole.
-  const blocks = [], starts = [];
-  const index = new Map();
-  for (let at = 0; at < text.length;) {
-    let end = at, rows = 0;
-    for (let line = 0; line < LINES && end < text.length && end - at < LONGEST; ++line) {
-      const next = text.indexOf('\n', end);
-      const stop = next < 0 ? text.length : next + 1;
-      rows += Math.max(1, Math.ceil((stop - end - 1) / perRow));
-      end = stop;
+  // The text in blocks, each with where its text starts in the whole. The blocks' text nodes
+  // are the one copy of the text the page keeps.
+  function makeBlocks(text) {
+    const blocks = [], starts = [];
+    for (let at = 0; at < text.length;) {
+      let end = at, rows = 0;
+      for (let line = 0; line < LINES && end < text.length && end - at < LONGEST; ++line) {
+        const next = text.indexOf('\n', end);
+        const stop = next < 0 ? text.length : next + 1;
+        rows += Math.max(1, Math.ceil((stop - end - 1) / perRow));
+        end = stop;
+      }
+      if (end - at > LONGEST) {
+        end = at + LONGEST;
+        // Not between the two halves of a character written as a pair.
+        const code = text.charCodeAt(end - 1);
+        if (code >= 0xd800 && code <= 0xdbff)
+          --end;
+      }
+      const block =
+          Viewer.element('pre', {className: 'text-block', textContent: text.slice(at, end)});
+      block.style.containIntrinsicSize = `auto ${Math.ceil(rows * lineHeight)}px`;
+      blocks.push(block);
+      starts.push(at);
+      at = end;
     }
-    if (end - at > LONGEST) {
-      end = at + LONGEST;
-      // Not between the two halves of a character written as a pair.
-      const code = text.charCodeAt(end - 1);
-      if (code >= 0xd800 && code <= 0xdbff)
-        --end;
-    }
-    const block =
-        Viewer.element('pre', {className: 'text-block', textContent: text.slice(at, end)});
-    block.style.containIntrinsicSize = `auto ${Math.ceil(rows * lineHeight)}px`;
-    index.set(block, blocks.length);
-    blocks.push(block);
-    starts.push(at);
-    at = end;
+    return {blocks, starts, length: text.length, endsWithLine: text.endsWith('\n')};
   }
+  const {blocks, starts, length, endsWithLine} = makeBlocks(decode(new Uint8Array(data)));
+  const index = new Map(blocks.map((block, n) => [block, n]));
   page.append(...blocks);
+
+  // The block that holds the character at `offset` (the last one for the text's end).
+  function blockAt(offset) {
+    let lo = 0, hi = blocks.length - 1;
+    while (lo < hi) {
+      const mid = (lo + hi + 1) >> 1;
+      if (starts[mid] <= offset)
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    return lo;
+  }
+
+  // The text's characters [from, to).
+  function textBetween(from, to) {
+    const parts = [];
+    for (let n = blockAt(from); n < blocks.length && starts[n] < to; ++n) {
+      const data = blocks[n].firstChild.data;
+      parts.push(data.slice(Math.max(0, from - starts[n]), Math.min(data.length, to - starts[n])));
+    }
+    return parts.join('');
+  }
 
   // A select-all (the user's or a read's) selects the whole text as the viewer's own state, not
   // as the page's selection: the engine lays out every block a selection takes, and makes the
@@ -135,7 +161,7 @@
       else
         lo = mid + 1;
     }
-    return lo < blocks.length ? starts[lo] : text.length;
+    return lo < blocks.length ? starts[lo] : length;
   }
 
   // The selected part of the text; at the text's end, without its last line's end, as the
@@ -152,10 +178,10 @@
       return;
     const range = whole ? null : selection.getRangeAt(0);
     const from = whole ? 0 : offsetOf(range.startContainer, range.startOffset);
-    let to = whole ? text.length : offsetOf(range.endContainer, range.endOffset);
-    if (to === text.length && to > from && text.endsWith('\n'))
+    let to = whole ? length : offsetOf(range.endContainer, range.endOffset);
+    if (to === length && to > from && endsWithLine)
       --to;
-    event.clipboardData.setData('text/plain', text.slice(from, to).replace(/\u00a0/g, ' '));
+    event.clipboardData.setData('text/plain', textBetween(from, to).replace(/\u00a0/g, ' '));
     event.preventDefault();
   });
 
