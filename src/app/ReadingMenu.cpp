@@ -63,7 +63,8 @@ void ReadingMenu::show(bool onLink, const QString& selected, const QPoint& inPan
     menu->setObjectName(QStringLiteral("readingMenu"));
     menu->setAccessibleName(QStringLiteral("Reading"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (!selected.trimmed().isEmpty())
+    // A viewer's own selection of the whole document is not in the engine's selected text.
+    if (!selected.trimmed().isEmpty() || (selected.isEmpty() && pane_->hasSelection()))
         connect(menu->addAction(QStringLiteral("Read the selection aloud")), &QAction::triggered,
                 this, [this] { commands_.readSelection(); });
     connect(menu->addAction(QStringLiteral("Read from here")), &QAction::triggered, this,

@@ -60,6 +60,11 @@ QString WebBrowserEx::SelText() const {
     return page_ ? page_->selectedText() : QString();
 }
 
+bool WebBrowserEx::hasSelection() const {
+    const auto* page = qobject_cast<const PanePage*>(page_);
+    return !SelText().isEmpty() || (page && page->viewerHasSelection());
+}
+
 bool WebBrowserEx::showsNoText() const {
     if (!page_)
         return false;

@@ -86,6 +86,9 @@ public:
     void Navigate2ClickedLink();
     // The text selected in the document.
     QString SelText() const;
+    // True when the document has a selection: the page's, or a viewer's own selection of the
+    // whole document (which the engine does not know of, so SelText() does not hold it).
+    bool hasSelection() const;
     // True when the document shown has no text to read: a picture, the page that says a file
     // cannot be shown, a viewer that could not open its document, or a document of pictures
     // only (known once its viewer has read all of it).

@@ -845,6 +845,35 @@ TEST_F(ReadingMenu, ASelectionAndALinkAddTheirCommands) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://example.org/next"));
 }
 
+// A long text selected whole with the keyboard (its viewer's own selection, which the engine does
+// not report): the menu offers to read the selection, and that reads the whole text.
+TEST_F(ReadingMenu, ALongTextSelectedWholeIsReadAsTheSelection) {
+    QByteArray text = "Opening gamma words.\n";
+    for (int n = 1; text.size() < 300000; ++n)
+        text += "Line " + QByteArray::number(n) + " of the long text says something.\n";
+    show(write(QStringLiteral("long.txt"), text));
+    const auto* page = qobject_cast<vd::pane::PanePage*>(app->form->WB()->Document());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->viewerTextComplete(); }, 10000));
+    const QPoint at = wordInPane(QStringLiteral("gamma"));
+    ASSERT_FALSE(at.isNull());
+    QWidget* doc = app->form->WB()->hWndBrowser();
+    ASSERT_NE(doc, nullptr);
+    doc->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return doc->hasFocus(); }, 5000));
+    pressKey(app->form.get(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return app->form->WB()->hasSelection(); }, 5000));
+    QMenu* menu = rightClick(at);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(actions(menu), (QStringList{"Read the selection aloud", "Read from here",
+                                          kArticleEntry, kSaveEntry}));
+    app->voice->calls.clear();
+    choose(menu, QStringLiteral("Read the selection aloud"));
+    ASSERT_TRUE(waitUntil([&] { return !app->voice->calls.isEmpty(); }, 10000));
+    EXPECT_EQ(app->form->MainTxtBox()->text(), QString::fromLatin1(text.chopped(1)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Shift and the right button give the engine's own menu, not the reading menu.
 TEST_F(ReadingMenu, ShiftAndTheRightButtonGiveTheEnginesMenu) {
     show(write(QStringLiteral("shift.html"),
