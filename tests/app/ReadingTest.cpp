@@ -796,6 +796,9 @@ protected:
 };
 
 TEST_F(ReadingMenu, ReadFromHereReadsFromTheWordToTheEnd) {
+    QByteArray longText;
+    for (int n = 1; longText.size() < 300000; ++n)
+        longText += "Line " + QByteArray::number(n) + " of the long text says something.\n";
     const struct {
         const char* file;
         QByteArray bytes;
@@ -809,9 +812,18 @@ TEST_F(ReadingMenu, ReadFromHereReadsFromTheWordToTheEnd) {
          QStringLiteral("gamma line\nthird line")},
         {"data.xml", "<?xml version=\"1.0\"?>\n<root><item>alpha gamma</item></root>\n",
          QStringLiteral("gamma</item></root>")},
+        {"long.txt", "Opening gamma words.\n" + longText, "gamma words.\n" + longText.trimmed()},
     };
     for (const auto& c : cases) {
         show(write(QString::fromLatin1(c.file), c.bytes));
+        // A long text's viewer puts its text into the page after the page has loaded.
+        const auto* page = qobject_cast<vd::pane::PanePage*>(app->form->WB()->Document());
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return page->viewerState() == vd::pane::PanePage::ViewerState::None ||
+                       page->viewerTextComplete();
+            },
+            10000));
         const QPoint at = wordInPane(QStringLiteral("gamma"));
         ASSERT_FALSE(at.isNull()) << c.file;
         QMenu* menu = rightClick(at);
