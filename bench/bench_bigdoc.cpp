@@ -1,8 +1,9 @@
-// Big documents and "play the whole material": a 10 MB text file, a 200,000-word web page and a
-// 300-page PDF are opened in the real main window and played; every stage is timed separately
-// (select-all, copy, reading the clipboard, filling the text box, Speak to the first audio), the
-// window's longest pause in answering meanwhile, and the memory (PSS) of the program with all its
-// browser processes at load, while reading and after stop. Prints figures; asserts nothing.
+// Big documents and "play the whole material": a 10 MB text file, the first part of a 100 MB one
+// (too large to show whole, opened through its link), a 200,000-word web page and a 300-page PDF
+// are opened in the real main window and played; every stage is timed separately (select-all,
+// copy, reading the clipboard, filling the text box, Speak to the first audio), the window's
+// longest pause in answering meanwhile, and the memory (PSS) of the program with all its browser
+// processes at load, while reading and after stop. Prints figures; asserts nothing.
 //
 // The PDFs are also played one second after they open, while the viewer still makes the text of
 // their later pages, as are any PDF files given (real manuals), for which the click → first audio
@@ -165,7 +166,8 @@ int main(int argc, char** argv) {
     struct Document {
         QString what;
         QString file;
-        bool soon = false; // played one second after it opens
+        bool soon = false;      // played one second after it opens
+        bool firstPart = false; // too large to show: its first part, as the user would open it
     };
     std::vector<Document> documents;
     {
@@ -173,6 +175,12 @@ int main(int argc, char** argv) {
         f.open(QIODevice::WriteOnly);
         f.write(randomSentences(10 << 20));
         documents.push_back({"10 MB text", f.fileName()});
+    }
+    {
+        QFile f(dir.filePath(QStringLiteral("huge.txt")));
+        f.open(QIODevice::WriteOnly);
+        f.write(randomSentences(qint64(100) << 20));
+        documents.push_back({"100 MB text (its first part)", f.fileName(), false, true});
     }
     {
         QByteArray html = "<html><head><meta charset='utf-8'><title>Long</title></head><body>";
@@ -258,6 +266,13 @@ int main(int argc, char** argv) {
                 QObject::connect(page, &QWebEnginePage::loadFinished, [&](bool) { loaded = true; });
             form.WB()->Navigate(url);
             vd::waitUntil([&] { return loaded; }, 120000);
+            if (d.firstPart) {
+                // The page saying the text is too large to show: its link to the first part.
+                loaded = false;
+                page->runJavaScript(QStringLiteral("document.querySelector('a').click()"),
+                                    QWebEngineScript::ApplicationWorld);
+                vd::waitUntil([&] { return loaded; }, 120000);
+            }
             QObject::disconnect(c);
             // A viewer turns its document into text in the background first (played soon: a
             // second after it opened, whatever it has made by then).
