@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QStringEncoder>
+#include <QTest>
 #include <QWebEngineFindTextResult>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -445,6 +446,24 @@ TEST_F(ViewerTest, ALongTextIsCopiedExactlyWithoutSelectingThePage) {
             << copied.left(80).toStdString() << " … " << copied.right(80).toStdString();
         EXPECT_TRUE(expected.contains(copied));
     }
+
+    // A drag of the mouse from the page's margin, left of the lines, selects those lines only.
+    QWidget* view = pane_->Webbrowser()->focusProxy();
+    ASSERT_NE(view, nullptr);
+    ask(QStringLiteral("getSelection().removeAllRanges(); scrollTo(0, 0)"));
+    const int line = ask(QStringLiteral("(function(){ var r = document.createRange();"
+                                        " var t = document.querySelector('.text-block').firstChild;"
+                                        " r.setStart(t, 0); r.setEnd(t, 1);"
+                                        " return r.getBoundingClientRect().bottom; })()"))
+                         .toInt();
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(3, line - 4));
+    QTest::mouseMove(view, QPoint(200, line + 40));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(200, line + 40));
+    ASSERT_TRUE(vd::waitUntil([&] { return pageSelection() > 0; }, 5000));
+    EXPECT_LT(pageSelection(), 1000);
+    EXPECT_TRUE(ask(QStringLiteral("getSelection().toString()"))
+                    .toString()
+                    .startsWith(QStringLiteral("Line 1 says")));
 
     // The user's own keys: select all, then copy.
     QWidget* inner = pane_->Webbrowser()->focusProxy();

@@ -118,12 +118,25 @@
     page.classList.toggle('selected', on);
     console.info('varedida-viewer selection ' + (on ? 'whole' : 'none'));
   }
-  // A selection that starts inside the text is the user's own; one that starts elsewhere (the
-  // page itself) is a select-all.
+  // A selection that the mouse starts (anywhere, the margins too) or that starts inside the text
+  // is the user's own; one that starts at the page itself with no left button pressed is a
+  // select-all.
+  let pressed = false;
+  document.addEventListener('mousedown', event => {
+    pressed = event.button === 0;
+    if (pressed)
+      selectWhole(false);
+  }, true);
+  document.addEventListener('mouseup', () => {
+    pressed = false;
+  }, true);
+  window.addEventListener('blur', () => {
+    pressed = false;
+  });
   document.addEventListener('selectstart', event => {
     const target = event.target.nodeType === Node.ELEMENT_NODE ? event.target
                                                                : event.target.parentElement;
-    if (target && target.closest('.text-block')) {
+    if (pressed || (target && target.closest('.text-block'))) {
       selectWhole(false);
       return;
     }
@@ -135,10 +148,6 @@
     if (!getSelection().isCollapsed)
       selectWhole(false);
   });
-  document.addEventListener('mousedown', event => {
-    if (event.button === 0)
-      selectWhole(false);
-  }, true);
 
   // Where a point of the page lies in the text.
   function offsetOf(node, offset) {
