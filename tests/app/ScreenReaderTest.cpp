@@ -95,22 +95,40 @@ public:
 
 // A screen reader reaches the text of the document the pane shows, not only the buttons.
 TEST(ScreenReader, TheDocumentsTextReachesTheAccessibilityBus) {
-    QTemporaryDir dir;
-    const QString document = dir.filePath(QStringLiteral("walked.html"));
-    {
-        QFile f(document);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<html><head><title>Walked</title></head><body><h1>A heading</h1>"
-                "<p>Zebras eat marmalade on Tuesdays.</p></body></html>");
+    // A page, and a long text (shown in blocks laid out only near the view), its last words
+    // far below the view.
+    QByteArray longText;
+    for (int n = 1; longText.size() < 400000; ++n)
+        longText += "Line " + QByteArray::number(n) + " of the long text says something.\n";
+    longText += "Zebras eat marmalade at the end of it.\n";
+    const struct {
+        const char* name;
+        QByteArray content;
+        QString wanted;
+    } cases[] = {
+        {"walked.html",
+         "<html><head><title>Walked</title></head><body><h1>A heading</h1>"
+         "<p>Zebras eat marmalade on Tuesdays.</p></body></html>",
+         QStringLiteral("Zebras eat marmalade on Tuesdays.")},
+        {"long.txt", longText, QStringLiteral("Zebras eat marmalade at the end of it.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString document = dir.filePath(QLatin1String(c.name));
+        {
+            QFile f(document);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+        }
+        AccessibleProgram program({document});
+        ASSERT_FALSE(program.window.isEmpty());
+        // The pane shows the document once the window is first active: the window gets the
+        // keyboard, as when the user clicks it.
+        runToEnd(QStringLiteral("xdotool"),
+                 {QStringLiteral("windowfocus"), QStringLiteral("--sync"), program.window}, 10000);
+        EXPECT_TRUE(program.walk("atspi_text.py", {c.wanted}));
     }
-    AccessibleProgram program({document});
-    ASSERT_FALSE(program.window.isEmpty());
-    // The pane shows the document once the window is first active: the window gets the
-    // keyboard, as when the user clicks it.
-    runToEnd(QStringLiteral("xdotool"),
-             {QStringLiteral("windowfocus"), QStringLiteral("--sync"), program.window}, 10000);
-    EXPECT_TRUE(
-        program.walk("atspi_text.py", {QStringLiteral("Zebras eat marmalade on Tuesdays.")}));
 }
 
 // Arrowing through the folder tree refills the file list beside it; the screen reader reads the
