@@ -115,7 +115,6 @@
       root.dataset.viewerSelection = 'whole';
     else
       delete root.dataset.viewerSelection;
-    page.classList.toggle('selected', on);
     console.info('varedida-viewer selection ' + (on ? 'whole' : 'none'));
   }
   // A selection that the mouse starts (anywhere, the margins too) or that starts inside the text
@@ -157,7 +156,7 @@
       const n = index.get(block);
       if (node.nodeType === Node.TEXT_NODE)
         return starts[n] + offset;
-      return offset === 0 ? starts[n] : starts[n] + block.textContent.length;
+      return offset === 0 ? starts[n] : n + 1 < blocks.length ? starts[n + 1] : length;
     }
     // Between blocks, or around them all: where the first block after the point starts.
     const point = document.createRange();
@@ -173,21 +172,24 @@
     return lo < blocks.length ? starts[lo] : length;
   }
 
-  // The selected part of the text; at the text's end, without its last line's end, as the
-  // engine's copy of a text file has it.
   // Copy is open to the whole text selected, with no selection in the page.
   document.addEventListener('beforecopy', event => {
     if (root.dataset.viewerSelection === 'whole')
       event.preventDefault();
   });
+  // The selected part of the text; at the text's end, without its last line's end, as the
+  // engine's copy of a text file has it.
   document.addEventListener('copy', event => {
     const selection = document.getSelection();
     const whole = root.dataset.viewerSelection === 'whole';
     if (!event.clipboardData || (!whole && (!selection.rangeCount || selection.isCollapsed)))
       return;
-    const range = whole ? null : selection.getRangeAt(0);
-    const from = whole ? 0 : offsetOf(range.startContainer, range.startOffset);
-    let to = whole ? length : offsetOf(range.endContainer, range.endOffset);
+    let from = 0, to = length;
+    if (!whole) {
+      const range = selection.getRangeAt(0);
+      from = offsetOf(range.startContainer, range.startOffset);
+      to = offsetOf(range.endContainer, range.endOffset);
+    }
     if (to === length && to > from && endsWithLine)
       --to;
     event.clipboardData.setData('text/plain', textBetween(from, to).replace(/\u00a0/g, ' '));
