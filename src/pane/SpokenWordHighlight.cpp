@@ -111,9 +111,6 @@ void SpokenWordHighlight::start(const QString& spokenText) {
     }
     captured_ = false;
     active_ = true;
-    // The text goes to the page escaped as a script's string, which takes a while for a long
-    // text: it is made off the window's thread, so that neither the first word's sound nor the
-    // window waits for it, and handed to the page when ready.
     // A long text is most often the very copy the page just gave, which the page keeps until
     // the next capture: it is asked to take that (checked by its length and samples of it)
     // rather than have the text sent back, tens of megabytes on both sides for a long text.
@@ -127,6 +124,9 @@ void SpokenWordHighlight::start(const QString& spokenText) {
 }
 
 void SpokenWordHighlight::sendText(const QString& spokenText, int id) {
+    // The text goes to the page escaped as a script's string, which takes a while for a long
+    // text: it is made off the window's thread, so that neither the first word's sound nor the
+    // window waits for it, and handed to the page when ready.
     QPointer<SpokenWordHighlight> self(this);
     QThreadPool::globalInstance()->start([self, id, spokenText] {
         QString call = QStringLiteral("build(%1, %2)").arg(id).arg(jsString(spokenText));

@@ -135,13 +135,11 @@
     const r = reading;
     // The copy kept at the capture, when it is the text spoken; the program sends the text
     // itself when it is not.
-    if (text === null) {
-      text = agrees(r.copied, check) ? r.copied : null;
-      r.copied = null;
-      if (text === null)
-        return 'text?';
-    }
+    if (text === null && agrees(r.copied, check))
+      text = r.copied;
     r.copied = null;
+    if (text === null)
+      return 'text?';
     r.text = text;
     const {nodes, starts, ends} = r.given
         ? {nodes: r.given, starts: r.given.map(() => 0), ends: r.given.map(n => n.data.length)}
